@@ -87,11 +87,11 @@ using Project = ProjectWithoutHelper;
 void BM_TestsSurface_FiveThousandResults(benchmark::State &state)
 {
     Project project;
-    QuelboWorkspaceModel &model = project.session->model();
+    QuelboToolResultsModel &toolResults = project.session->parts().toolResults;
     const auto list = results();
     double fill = 0, scroll = 0;
     for (auto _ : state) {
-        model.toolResults().startTests(false);
+        toolResults.startTests(false);
         auto surface = std::make_unique<QuelboTestsSurface>(QuelboDockSurfaceModels::results(*project.session));
         surface->resize(1000, 320);
         surface->show();
@@ -99,7 +99,7 @@ void BM_TestsSurface_FiveThousandResults(benchmark::State &state)
         QElapsedTimer clock;
         clock.start();
         fill = std::max(fill, longestBlockUntil(
-                                  [&] { model.toolResults().finishTests(1, QStringLiteral("output\n"), list, std::nullopt); },
+                                  [&] { toolResults.finishTests(1, QStringLiteral("output\n"), list, std::nullopt); },
                                   [&] { return surface->shownRowIDs().size() == resultCount && resultsArea(*surface); }));
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         if (QAbstractScrollArea *area = resultsArea(*surface))

@@ -223,7 +223,7 @@ QFuture<QuelboAppIntentResult> QuelboCreatePythonFileIntent::perform(const Quelb
                           return;
                       }
                       // A taken name gets a free numbered one; the answer names the file made.
-                      const auto created = model.fileOperations().createPythonFileNamed(*name);
+                      const auto created = session.parts().fileOperations.createPythonFileNamed(*name);
                       if (!created) {
                           finish(std::unexpected(created.error()));
                           return;

@@ -11,7 +11,7 @@ QuelboAssistantChatView::Models quelboAssistantChatModels(QuelboAssistantChatMod
     QuelboWorkspaceModel &workspace = session.model();
     QPointer<QuelboWorkspaceModel> guarded(&workspace);
     return {chat, workspace.editorTabs(), workspace.layoutModel(),
-            workspace.assistantEditsModel(), [guarded](const QString &message) {
+            session.parts().assistantEditsModel, [guarded](const QString &message) {
                 if (guarded)
                     guarded->setErrorMessage(message);
             }};

@@ -68,8 +68,8 @@ QuelboAssistantPanelWindow *QuelboAssistantPanelWindow::showBeside(QWidget *proj
     if (!known) {
         QuelboWorkspaceModel &model = session.model();
         known = new QuelboAssistantPanelWindow(projectWindow,
-                                               {model.projectURL(), model.editorTabs(), model.projectTree(), model.editorBridge(),
-                                                model.assistantEditsModel(), session.execution(), session.tools(),
+                                               {model.projectURL(), model.editorTabs(), session.parts().projectTree, model.editorBridge(),
+                                                session.parts().assistantEditsModel, session.execution(), session.tools(),
                                                 session.services().packages()},
                                                std::move(services));
         const QScreen *screen = projectWindow ? projectWindow->screen() : known->screen();

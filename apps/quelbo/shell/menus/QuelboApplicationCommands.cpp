@@ -154,7 +154,7 @@ QuelboApplicationCommands::QuelboApplicationCommands(QuelboWorkspaceSession *ses
         connect(&model_->runModel(), &QuelboRunModel::changed, this, &QuelboApplicationCommands::refresh);
         connect(&model_->terminalsModel(), &QuelboTerminalsModel::revisionChanged, this, &QuelboApplicationCommands::refresh);
         connect(&model_->toolResults(), &QuelboToolResultsModel::changed, this, &QuelboApplicationCommands::refresh);
-        connect(&model_->navigationModel(), &QuelboNavigationModel::changed, this, &QuelboApplicationCommands::refresh);
+        connect(&session_->parts().navigationModel, &QuelboNavigationModel::changed, this, &QuelboApplicationCommands::refresh);
         connect(&model_->editorActions(), &QuelboEditorActionsModel::changed, this, &QuelboApplicationCommands::refresh);
     }
     if (delegate_)
@@ -265,7 +265,7 @@ void QuelboApplicationCommands::buildFileMenu()
         [this] { startWorkspaceTask([](QuelboWorkspaceModel &m) { m.documentSaving().saveSelectedFile(false); }); });
     add(file, ellipsis("Save As"), QuelboIcon("square.and.arrow.down.on.square"), I::saveAs, R::fileSelected, [this] { saveAs(); });
     addOnModel(file, QStringLiteral("Reload From Disk"), QuelboIcon("arrow.clockwise"), std::nullopt, R::fileSelected,
-               [](QuelboWorkspaceModel &m) { m.fileOperations().requestReloadFromDisk(); });
+               [session = session_](QuelboWorkspaceModel &) { session->parts().fileOperations.requestReloadFromDisk(); });
     add(file, ellipsis("Rename File"), QuelboIcon("pencil"), std::nullopt, R::fileSelected, [this] { renameFile(); });
     // The tab's "Show Local History", for the file being edited: its saved
     // versions are compared with the unsaved text as it stands.
@@ -435,16 +435,16 @@ void QuelboApplicationCommands::buildNavigateMenu()
     using Mode = QuelboNavigationPaletteMode;
     QMenu *navigate = addMenu(QStringLiteral("Navigate"));
     const auto palette = [this, navigate](const QString &title, const QString &symbol, QuelboShortcutID key, QuelboMenuRule rule, Mode mode) {
-        addOnModel(navigate, title, symbol, key, rule, [mode](QuelboWorkspaceModel &m) { m.navigationModel().setPaletteMode(mode); });
+        addOnModel(navigate, title, symbol, key, rule, [mode, session = session_](QuelboWorkspaceModel &) { session->parts().navigationModel.setPaletteMode(mode); });
     };
     palette(ellipsis("Go to File"), QuelboIcon("doc.text.magnifyingglass"), I::goToFile, R::workspaceFocused, Mode::file);
     palette(ellipsis("Go to Symbol"), QuelboIcon("number.square"), I::goToSymbol, R::fileSelected, Mode::symbol);
     palette(ellipsis("Recent Files"), QuelboIcon("clock"), I::recentFiles, R::recentFiles, Mode::recent);
     navigate->addSeparator();
     addOnModel(navigate, QStringLiteral("Back"), QuelboIcon("chevron.backward"), I::navigateBack, R::backHistory,
-               [](QuelboWorkspaceModel &m) { m.navigationModel().navigateBack(); });
+               [session = session_](QuelboWorkspaceModel &) { session->parts().navigationModel.navigateBack(); });
     addOnModel(navigate, QStringLiteral("Forward"), QuelboIcon("chevron.forward"), I::navigateForward, R::forwardHistory,
-               [](QuelboWorkspaceModel &m) { m.navigationModel().navigateForward(); });
+               [session = session_](QuelboWorkspaceModel &) { session->parts().navigationModel.navigateForward(); });
     navigate->addSeparator();
     addOnModel(navigate, QStringLiteral("Go to Definition"), QuelboIcon("arrow.right.to.line"), std::nullopt, R::fileSelected,
                [](QuelboWorkspaceModel &m) { m.editorBridge().performCommand(QStringLiteral("projectGoToDefinition")); });
@@ -456,14 +456,14 @@ void QuelboApplicationCommands::buildNavigateMenu()
     });
     navigate->addSeparator();
     addOnModel(navigate, QStringLiteral("Next Problem"), QuelboIcon("arrow.down.circle"), I::nextProblem, R::diagnostics,
-               [](QuelboWorkspaceModel &m) { m.editorActions().goToAdjacentDiagnostic(true); });
+               [session = session_](QuelboWorkspaceModel &) { session->parts().editorActions.goToAdjacentDiagnostic(true); });
     addOnModel(navigate, QStringLiteral("Previous Problem"), QuelboIcon("arrow.up.circle"), I::previousProblem, R::diagnostics,
-               [](QuelboWorkspaceModel &m) { m.editorActions().goToAdjacentDiagnostic(false); });
+               [session = session_](QuelboWorkspaceModel &) { session->parts().editorActions.goToAdjacentDiagnostic(false); });
     navigate->addSeparator();
     addOnModel(navigate, ellipsis("Go to Line"), QuelboIcon("arrow.right.to.line"), I::goToLine, R::fileSelected,
                [this](QuelboWorkspaceModel &m) { goToLine(m); });
     addOnModel(navigate, QStringLiteral("Add Bookmark"), QuelboIcon("bookmark"), I::addBookmark, R::fileSelected,
-               [](QuelboWorkspaceModel &m) { m.bookmarksModel().addBookmarkAtCursor(); });
+               [session = session_](QuelboWorkspaceModel &) { session->parts().bookmarksModel.addBookmarkAtCursor(); });
 }
 
 // Asks for "line" or "line:column" and puts the caret there in the selected file.
@@ -500,9 +500,9 @@ void QuelboApplicationCommands::buildCodeMenu()
                    [name = QString::fromLatin1(name)](QuelboWorkspaceModel &m) { m.editorBridge().performCommand(name); });
     };
     addOnModel(code, QStringLiteral("Reformat Code"), QuelboIcon("wand.and.stars"), I::reformatCode, R::canTransform,
-               [](QuelboWorkspaceModel &m) { m.editorActions().optimizeImports(false); });
+               [session = session_](QuelboWorkspaceModel &) { session->parts().editorActions.optimizeImports(false); });
     addOnModel(code, QStringLiteral("Optimize Imports"), QuelboIcon("list.number"), I::optimizeImports, R::canTransform,
-               [](QuelboWorkspaceModel &m) { m.editorActions().optimizeImports(true); });
+               [session = session_](QuelboWorkspaceModel &) { session->parts().editorActions.optimizeImports(true); });
     code->addSeparator();
     command(QStringLiteral("Complete Symbol"), QuelboIcon("sparkle"), I::completeSymbol, "startAutocomplete");
     command(QStringLiteral("Add Selection for Next Occurrence"), QuelboIcon("plus.rectangle.on.rectangle"), I::addSelectionForNextOccurrence,
@@ -594,9 +594,9 @@ void QuelboApplicationCommands::buildRunMenu()
 
     QMenu *breakpoint = addSubmenu(run, QStringLiteral("Toggle Breakpoint"), QuelboIcon("stop.circle"), R::always);
     addOnModel(breakpoint, QStringLiteral("Toggle Line Breakpoint"), QuelboIcon("circle.fill"), I::toggleLineBreakpoint, R::fileSelected,
-               [](QuelboWorkspaceModel &m) { m.bookmarksModel().toggleBreakpointAtCursor(); });
+               [session = session_](QuelboWorkspaceModel &) { session->parts().bookmarksModel.toggleBreakpointAtCursor(); });
     addOnModel(run, ellipsis("View Breakpoints"), QuelboIcon("list.bullet.circle"), I::viewBreakpoints, R::workspaceFocused,
-               [](QuelboWorkspaceModel &m) { m.bookmarksModel().showPanel(); });
+               [session = session_](QuelboWorkspaceModel &) { session->parts().bookmarksModel.showPanel(); });
     run->addSeparator();
 
     QMenu *tests = addSubmenu(run, QStringLiteral("Tests"), QuelboIcon("checkmark.diamond"), R::workspaceFocused);
@@ -936,11 +936,11 @@ void QuelboApplicationCommands::newFile()
         const QUrl project = model_->projectURL();
         const auto name = promptForName(QStringLiteral("New File"), QuelboMenuRules::createdInMessage(project), QStringLiteral("untitled.py"));
         if (name && model_)
-            model_->fileOperations().createProjectItem(project, *name, false);
+            session_->parts().fileOperations.createProjectItem(project, *name, false);
         return;
     }
     if (QuelboWorkspaceSession *active = QuelboWorkspaceRegistry::shared().activeWorkspace()) {
-        active->model().fileOperations().createPythonFile();
+        active->parts().fileOperations.createPythonFile();
         return;
     }
     QuelboWindowRouter::shared().showLauncher();
@@ -953,7 +953,7 @@ void QuelboApplicationCommands::newFolder()
     const QUrl project = model_->projectURL();
     const auto name = promptForName(QStringLiteral("New Folder"), QuelboMenuRules::createdInMessage(project), QString());
     if (name && model_)
-        model_->fileOperations().createProjectItem(project, *name, true);
+        session_->parts().fileOperations.createProjectItem(project, *name, true);
 }
 
 void QuelboApplicationCommands::renameFile()
@@ -964,7 +964,7 @@ void QuelboApplicationCommands::renameFile()
     const QString current = QFileInfo(selected.toLocalFile()).fileName();
     const auto name = promptForName(QStringLiteral("Rename"), current, current);
     if (name && *name != current && model_)
-        model_->fileOperations().renameProjectItem(selected, *name);
+        session_->parts().fileOperations.renameProjectItem(selected, *name);
 }
 
 void QuelboApplicationCommands::sendToFocusWidget(const char *slot)
@@ -1034,5 +1034,5 @@ void QuelboApplicationCommands::extract(bool method)
                              : promptForName(QStringLiteral("Extract Variable"), QStringLiteral("Name for the selected expression."),
                                              QStringLiteral("value"));
     if (name && model_)
-        model_->editorActions().extractVariable(method, *name);
+        session_->parts().editorActions.extractVariable(method, *name);
 }

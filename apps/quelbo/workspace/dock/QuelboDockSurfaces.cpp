@@ -10,14 +10,14 @@ namespace QuelboDockSurfaceModels {
 QuelboResultsSurfaceModels results(QuelboWorkspaceSession &session)
 {
     QuelboWorkspaceModel &model = session.model();
-    return {model.toolResults(), model.helperStatus(), model.editorTabs(), session.execution(), session.tools(),
+    return {session.parts().toolResults, model.helperStatus(), model.editorTabs(), session.execution(), session.tools(),
             model.projectURL(), std::make_shared<QuelboWorkspaceRecoveryModel>(session)};
 }
 
 QuelboRunSurface::Models run(QuelboWorkspaceSession &session)
 {
     QuelboWorkspaceModel &model = session.model();
-    return {model.runModel(), model.editorTabs(), model.helperStatus(), session.execution(),
+    return {session.parts().runModel, model.editorTabs(), model.helperStatus(), session.execution(),
             std::make_shared<QuelboWorkspaceRecoveryModel>(session)};
 }
 
@@ -30,13 +30,13 @@ QuelboCoverageSurface::Models coverage(QuelboWorkspaceSession &session, QuelboEd
 QuelboTerminalSurface::Models terminal(QuelboWorkspaceSession &session)
 {
     QuelboWorkspaceModel &model = session.model();
-    return {model.terminalsModel(), model.runModel(), session.terminalSessions(), session.console(), model.projectSettingsModel()};
+    return {session.parts().terminalsModel, session.parts().runModel, session.terminalSessions(), session.console(), model.projectSettingsModel()};
 }
 
 QuelboDebugSurface::Models debug(QuelboWorkspaceSession &session)
 {
-    QuelboWorkspaceModel &model = session.model();
-    return {model.debugger(), model.bookmarksModel(), model.runModel(), session.debugging(), terminal(session)};
+    const QuelboWorkspaceModelParts &parts = session.parts();
+    return {parts.debugger, parts.bookmarksModel, parts.runModel, session.debugging(), terminal(session)};
 }
 } // namespace QuelboDockSurfaceModels
 

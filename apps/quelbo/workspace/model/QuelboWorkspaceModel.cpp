@@ -228,12 +228,38 @@ std::shared_ptr<const QuelboEditorModels> QuelboWorkspaceModel::editorModels(std
     });
 }
 
+QuelboWorkspaceModelParts QuelboWorkspaceModel::parts(QuelboWorkspacePartsKey)
+{
+    return {
+        .debugger = *debugger_,
+        .runModel = runModel_,
+        .toolResults = toolResults_,
+        .bookmarksModel = *bookmarksModel_,
+        .terminalsModel = *terminalsModel_,
+        .editorActions = *editorActions_,
+        .localHistoryStore = *localHistoryStore_,
+        .workspaceState = *workspaceState_,
+        .projectTree = *projectTree_,
+        .fileOperations = *fileOperations_,
+        .navigationModel = *navigationModel_,
+        .savedFileAnalysis = *savedFileAnalysis_,
+        .checkerActivity = *checkerActivity_,
+        .assistantEditsModel = *assistantEditsModel_,
+        .projectReplaceModel = *projectReplaceModel_,
+    };
+}
+
 // ---- Small setters ------------------------------------------------------------
 
 void QuelboWorkspaceModel::setErrorMessage(const std::optional<QString> &message)
 {
     errorMessage_ = message;
     Q_EMIT errorMessageChanged();
+}
+
+QMetaObject::Connection QuelboWorkspaceModel::onErrorMessageChanged(QObject *context, std::function<void()> changed)
+{
+    return connect(this, &QuelboWorkspaceModel::errorMessageChanged, context, std::move(changed));
 }
 
 QString QuelboWorkspaceModel::relativePath(const QUrl &fileURL) const { return relativePath(fileURL, projectURL_); }

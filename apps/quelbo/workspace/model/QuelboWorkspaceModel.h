@@ -15,12 +15,14 @@
 #include "apps/quelbo/vcs/model/QuelboGitWindow.h"
 #include "QuelboLayoutModel.h"
 #include "apps/quelbo/feature_host/QuelboHelperStatusModel.h"
+#include "apps/quelbo/feature_host/QuelboWindowAlert.h"
 #include "apps/quelbo/feature_host/QuelboWindowProject.h"
 #include "QuelboNavigationModel.h"
 #include "QuelboProjectSettingsModel.h"
 #include "QuelboRunModel.h"
 #include "QuelboTerminalsModel.h"
 #include "QuelboToolResultsModel.h"
+#include "QuelboWorkspaceModelParts.h"
 #include "QuelboDocumentViewState.h"
 #include "QuelboTestCaseResult.h"
 
@@ -113,7 +115,7 @@ struct QuelboWorkspaceServices {
 // the main thread and is announced by its concern's own signal, so a view
 // hears only what it shows. Work that outlives a call holds the model through a
 // QPointer and does nothing once it is gone.
-class QuelboWorkspaceModel : public QObject, public QuelboWindowProject {
+class QuelboWorkspaceModel : public QObject, public QuelboWindowProject, public QuelboWindowAlert {
     Q_OBJECT
 public:
     using Services = QuelboWorkspaceServices;
@@ -141,19 +143,14 @@ public:
     const QuelboProjectStore &projectStore() const { return *projectStore_; }
     QuelboActiveEditor &editorBridge() { return *editorBridge_; }
     const QuelboActiveEditor &editorBridge() const { return *editorBridge_; }
-    QuelboDebugSessionModel &debugger() { return *debugger_; }
     const QuelboDebugSessionModel &debugger() const { return *debugger_; }
-    QuelboLocalHistoryStore &localHistoryStore() { return *localHistoryStore_; }
     const QuelboLocalHistoryStore &localHistoryStore() const { return *localHistoryStore_; }
-    QuelboWorkspaceWindowStateStore &workspaceState() { return *workspaceState_; }
     const QuelboWorkspaceWindowStateStore &workspaceState() const { return *workspaceState_; }
     QuelboSettingsStore &defaults() override { return *defaults_; }
     const QuelboSettingsStore &defaults() const { return *defaults_; }
-    QuelboProjectTree &projectTree() { return *projectTree_; }
     const QuelboProjectTree &projectTree() const { return *projectTree_; }
     // Creating, renaming, moving and deleting project files, which the tabs
     // and the per-file states follow.
-    QuelboProjectFileOperations &fileOperations() { return *fileOperations_; }
     const QuelboProjectFileOperations &fileOperations() const { return *fileOperations_; }
     QuelboHelperClient &helperClient() override { return *helperClient_; }
     const QuelboHelperClient &helperClient() const { return *helperClient_; }
@@ -162,24 +159,21 @@ public:
     // What the window knows of the Helper and the project environment it reported.
     QuelboHelperStatusModel &helperStatus() { return helperStatus_; }
     // The Run surface: configurations, the transcript, input and the debugger's place.
-    QuelboRunModel &runModel() { return runModel_; }
+    const QuelboRunModel &runModel() const { return runModel_; }
     // Tests, coverage, the profile, the problems and the project task that runs.
-    QuelboToolResultsModel &toolResults() { return toolResults_; }
+    const QuelboToolResultsModel &toolResults() const { return toolResults_; }
     // Where the window shows its tools, surfaces and panels, and their sizes.
     QuelboLayoutModel &layoutModel() { return *layoutModel_; }
     const QuelboLayoutModel &layoutModel() const { return *layoutModel_; }
     // The project's bookmarks and breakpoints.
-    QuelboBookmarksModel &bookmarksModel() { return *bookmarksModel_; }
     const QuelboBookmarksModel &bookmarksModel() const { return *bookmarksModel_; }
     // The recent files, Back and Forward, and the navigation palette.
-    QuelboNavigationModel &navigationModel() { return *navigationModel_; }
     const QuelboNavigationModel &navigationModel() const { return *navigationModel_; }
     // The settings and clone dialogs, what the settings dialog reads and
     // saves, and the toolbar's run configuration.
     QuelboProjectSettingsModel &projectSettingsModel() { return *projectSettingsModel_; }
     const QuelboProjectSettingsModel &projectSettingsModel() const { return *projectSettingsModel_; }
     // The terminal, console and debug surfaces' states and Helper terminal sessions.
-    QuelboTerminalsModel &terminalsModel() { return *terminalsModel_; }
     const QuelboTerminalsModel &terminalsModel() const { return *terminalsModel_; }
     // The tabs and the selected file.
     QuelboEditorTabsModel &editorTabs() { return *editorTabs_; }
@@ -191,20 +185,18 @@ public:
     QuelboDocumentSavingModel &documentSaving() { return *documentSaving_; }
     const QuelboDocumentSavingModel &documentSaving() const { return *documentSaving_; }
     // Problem navigation, the editor transforms and the status line they report through.
-    QuelboEditorActionsModel &editorActions() { return *editorActions_; }
     const QuelboEditorActionsModel &editorActions() const { return *editorActions_; }
     // The check of each saved Python file and the diagnostics it leaves.
-    QuelboSavedFileAnalysis &savedFileAnalysis() { return *savedFileAnalysis_; }
     const QuelboSavedFileAnalysis &savedFileAnalysis() const { return *savedFileAnalysis_; }
     // Whether the project's checker analyses, and since when.
-    QuelboCheckerActivityModel &checkerActivity() { return *checkerActivity_; }
     const QuelboCheckerActivityModel &checkerActivity() const { return *checkerActivity_; }
     // The reviewed edits the assistant proposes, written all or none.
-    QuelboAssistantEditsModel &assistantEditsModel() { return *assistantEditsModel_; }
     const QuelboAssistantEditsModel &assistantEditsModel() const { return *assistantEditsModel_; }
     // Project-wide replace.
-    QuelboProjectReplaceModel &projectReplaceModel() { return *projectReplaceModel_; }
     const QuelboProjectReplaceModel &projectReplaceModel() const { return *projectReplaceModel_; }
+    // The sub-models the model lends out read-only above, for the window's
+    // composition to hand on (see QuelboWorkspaceModelParts).
+    QuelboWorkspaceModelParts parts(QuelboWorkspacePartsKey);
     // What the window's code editors and previews show and report to, their
     // language requests going to `language`.
     std::shared_ptr<const QuelboEditorModels> editorModels(std::shared_ptr<QuelboLanguageService> language = {});
@@ -217,9 +209,10 @@ public:
     const RunState &run() const { return runModel_.state(); }
     const ResultsState &results() const { return toolResults_.state(); }
     // The message of the window's error alert, while it shows.
-    const std::optional<QString> &errorMessage() const { return errorMessage_; }
+    const std::optional<QString> &errorMessage() const override { return errorMessage_; }
 
-    void setErrorMessage(const std::optional<QString> &message);
+    void setErrorMessage(const std::optional<QString> &message) override;
+    QMetaObject::Connection onErrorMessageChanged(QObject *context, std::function<void()> changed) override;
     // The environment and services model, which attaches itself likewise.
     void setEnvironmentOperations(QuelboWorkspaceEnvironmentOperations *operations) { services_.environment = operations; }
 

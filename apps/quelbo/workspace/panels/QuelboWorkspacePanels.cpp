@@ -20,13 +20,13 @@ QuelboProjectPanel::Models projectPanelModels(QuelboWorkspaceSession &session)
     QuelboWorkspaceModel &model = session.model();
     const QPointer<QuelboWorkspaceModel> guarded(&model);
     return {model.projectURL(),
-            model.projectTree(),
+            session.parts().projectTree,
             model.editorTabs(),
             model.documentState(),
             model.documentSaving(),
             model.layoutModel(),
             model.gitModel(),
-            model.fileOperations(),
+            session.parts().fileOperations,
             [guarded] {
                 if (guarded)
                     guarded->refreshProjectTree();
@@ -42,14 +42,14 @@ QuelboProjectPanel::Models projectPanelModels(QuelboWorkspaceSession &session)
 QuelboProblemsSurface::Models problemsSurfaceModels(QuelboWorkspaceSession &session)
 {
     QuelboWorkspaceModel &model = session.model();
-    return {model.toolResults(),     session.tools(),    session.execution(), model.projectStore(),
+    return {session.parts().toolResults,     session.tools(),    session.execution(), model.projectStore(),
             model.editorTabs(),  model.documentState(), model.projectURL(), std::make_unique<QuelboWorkspaceRecoveryModel>(session)};
 }
 
 QuelboFindPanel::Models findPanelModels(QuelboWorkspaceSession &session)
 {
     QuelboWorkspaceModel &model = session.model();
-    return {model.projectURL(), model.projectTree(), model.editorTabs(), model.editorBridge(), model.projectReplaceModel(),
+    return {model.projectURL(), session.parts().projectTree, model.editorTabs(), model.editorBridge(), session.parts().projectReplaceModel,
             [guarded = QPointer<QuelboWorkspaceModel>(&model)](const QString &message) {
                 if (guarded)
                     guarded->setErrorMessage(message);
@@ -59,7 +59,7 @@ QuelboFindPanel::Models findPanelModels(QuelboWorkspaceSession &session)
 QuelboNavigationPalette::Models navigationPaletteModels(QuelboWorkspaceSession &session)
 {
     QuelboWorkspaceModel &model = session.model();
-    return {model.projectURL(), model.navigationModel(), model.editorTabs(), model.editorBridge()};
+    return {model.projectURL(), session.parts().navigationModel, model.editorTabs(), model.editorBridge()};
 }
 
 void registerWorkspacePanels(QuelboWorkspaceSurfaceFactories &factories)
@@ -76,7 +76,7 @@ void registerWorkspacePanels(QuelboWorkspaceSurfaceFactories &factories)
     };
     factories.leftPanels[QuelboToolWindowID::bookmarks] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
         QuelboWorkspaceModel &model = session.model();
-        return new QuelboBookmarksPanel({model.bookmarksModel(), model.editorTabs(), model.projectURL()}, parent);
+        return new QuelboBookmarksPanel({session.parts().bookmarksModel, model.editorTabs(), model.projectURL()}, parent);
     };
     factories.resultsSurfaces[QuelboResultsSurface::problems] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &,
                                                                    QuelboToolSurfaceLayout, QWidget *parent) -> QWidget * {

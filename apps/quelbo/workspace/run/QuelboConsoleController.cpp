@@ -12,10 +12,10 @@
 
 #include <QTimer>
 
-QuelboConsoleController::QuelboConsoleController(QuelboWorkspaceModel &model, QuelboTerminalSessions &sessions,
+QuelboConsoleController::QuelboConsoleController(QuelboWorkspaceModel &model, const QuelboWorkspaceModelParts &parts, QuelboTerminalSessions &sessions,
                                                  QuelboTerminalSessions::ConfiguredExecution configuredExecution,
                                                  QObject *parent)
-    : QObject(parent), model_(model), sessions_(sessions), configuredExecution_(std::move(configuredExecution))
+    : QObject(parent), model_(model), parts_(parts), sessions_(sessions), configuredExecution_(std::move(configuredExecution))
 {
     sessions.setShellLauncher(QuelboResultsSurface::console, [this](const QuelboShellStart &start) { launchConsole(start); });
     // A console that may not run opens no shell either: typed lines would
@@ -35,7 +35,7 @@ void QuelboConsoleController::askToTrustFolder()
 
 QuelboTerminalsModel &QuelboConsoleController::terminals() const
 {
-    return model_.terminalsModel();
+    return parts_.terminalsModel;
 }
 
 void QuelboConsoleController::setConsoleStatus(const QString &status)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModelParts.h"
 #include "QuelboTerminalSessions.h"
 
 #include "apps/quelbo/project/QuelboRunConfiguration.h"
@@ -25,7 +26,7 @@ class QuelboConsoleController : public QObject {
     Q_OBJECT
 public:
     // Launches the console in each new shell of the console surface.
-    QuelboConsoleController(QuelboWorkspaceModel &model, QuelboTerminalSessions &sessions,
+    QuelboConsoleController(QuelboWorkspaceModel &model, const QuelboWorkspaceModelParts &parts, QuelboTerminalSessions &sessions,
                             QuelboTerminalSessions::ConfiguredExecution configuredExecution, QObject *parent = nullptr);
 
     void runSelectedFileInConsole();
@@ -64,6 +65,8 @@ private:
     bool mayRunInFolder();
 
     QuelboWorkspaceModel &model_;
+    // The window's sub-models it drives, handed on by the window's composition.
+    QuelboWorkspaceModelParts parts_;
     QuelboTerminalSessions &sessions_;
     QuelboTerminalSessions::ConfiguredExecution configuredExecution_;
     std::function<void()> askToTrustFolder_;

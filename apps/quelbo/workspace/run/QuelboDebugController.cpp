@@ -42,25 +42,25 @@ QString executionTitle(const QuelboConfiguredExecution &execution)
 
 } // namespace
 
-QuelboDebugController::QuelboDebugController(QuelboWorkspaceModel &model, QuelboTerminalSessions &sessions, Hooks hooks,
+QuelboDebugController::QuelboDebugController(QuelboWorkspaceModel &model, const QuelboWorkspaceModelParts &parts, QuelboTerminalSessions &sessions, Hooks hooks,
                                              QObject *parent)
-    : QObject(parent), model_(model), sessions_(sessions), hooks_(std::move(hooks))
+    : QObject(parent), model_(model), parts_(parts), sessions_(sessions), hooks_(std::move(hooks))
 {
     // Queued: the session publishes its end in steps (panes gone, then the
     // state and its text); the transcript is kept once all have arrived.
-    connect(&model.debugger(), &QuelboDebugSessionModel::stateChanged, this,
+    connect(&parts.debugger, &QuelboDebugSessionModel::stateChanged, this,
             &QuelboDebugController::keepEndedVisualSessionTranscript, Qt::QueuedConnection);
     sessions.setShellLauncher(QuelboResultsSurface::debug, [this](const QuelboShellStart &start) { launchPdb(start); });
 }
 
 QuelboTerminalsModel &QuelboDebugController::terminals() const
 {
-    return model_.terminalsModel();
+    return parts_.terminalsModel;
 }
 
 void QuelboDebugController::keepEndedVisualSessionTranscript()
 {
-    const QuelboDebugSessionModel &debugger = model_.debugger();
+    const QuelboDebugSessionModel &debugger = parts_.debugger;
     if (debugger.hasVisualSession()) {
         visualSessionShown_ = true;
         return;
@@ -81,7 +81,7 @@ void QuelboDebugController::keepEndedVisualSessionTranscript()
 
 QuelboVisualDebugSession *QuelboDebugController::visualDebugger() const
 {
-    return qobject_cast<QuelboVisualDebugSession *>(&model_.debugger());
+    return qobject_cast<QuelboVisualDebugSession *>(&parts_.debugger);
 }
 
 std::optional<QString> QuelboDebugController::debuggerPackagesPath() const
@@ -160,7 +160,7 @@ void QuelboDebugController::startDebugging(const QuelboConfiguredExecution &exec
     state->output = QStringLiteral("Starting visual debugger\u2026\n");
     state->isRunning = true;
     sessions_.bumpTerminalRevision();
-    model_.runModel().setDebugLocation(std::nullopt);
+    parts_.runModel.setDebugLocation(std::nullopt);
     // A pdb session that was running ends.
     if (oldID)
         sessions_.closeSessionInBackground(*oldID);
@@ -195,7 +195,7 @@ void QuelboDebugController::runVisualDebugger(QuelboConfiguredExecution executio
             choice && choice->bundledRuntime)
             launch.interpreterImportPath = choice->bundledRuntime->importPath;
         launch.debugpyPath = packagesPath;
-        launch.breakpoints = self->model_.bookmarksModel().breakpoints();
+        launch.breakpoints = self->parts_.bookmarksModel.breakpoints();
         QuelboFuture::then(self->visualDebugger()->start(launch), self.get(),
                            [self, execution, token, state, task](const QuelboVisualDebugSession::Result<void> &started) {
             const bool current = state->startGeneration == token;
@@ -205,14 +205,14 @@ void QuelboDebugController::runVisualDebugger(QuelboConfiguredExecution executio
                 state->startTask.reset();
             } else if (started) {
                 // A later start or a stop replaced this one.
-                (void)self->model_.debugger().stop();
+                (void)self->parts_.debugger.stop();
             } else if (current) {
                 state->startTask.reset();
                 state->isRunning = false;
                 self->sessions_.bumpTerminalRevision();
                 QString notice = QStringLiteral("Visual debugger unavailable (") + quelboDebugSessionErrorMessage(started.error())
                                  + QStringLiteral("); using interactive pdb.");
-                if (!self->model_.bookmarksModel().breakpointConditions(execution.targetURL).isEmpty())
+                if (!self->parts_.bookmarksModel.breakpointConditions(execution.targetURL).isEmpty())
                     notice += QStringLiteral(" Conditional breakpoint expressions are not supported in the pdb fallback.");
                 self->sessions_.startTerminalSession(QuelboResultsSurface::debug, true, execution, notice);
             }
@@ -242,7 +242,7 @@ void QuelboDebugController::launchPdb(const QuelboShellStart &start)
             start, [self, execution](const QString &interpreterPath, const QMap<QString, QString> &interpreterVariables)
                 -> std::expected<QByteArray, QString> {
                 const auto launch = QuelboPdbLaunch::launchText(execution, interpreterPath, self->model_.projectURL(),
-                                                                self->model_.bookmarksModel().breakpoints(), interpreterVariables);
+                                                                self->parts_.bookmarksModel.breakpoints(), interpreterVariables);
                 if (!launch)
                     return std::unexpected(launch.error());
                 self->sessions_.noteSkippedNames(launch->skippedNames, QuelboResultsSurface::debug);
@@ -259,7 +259,7 @@ void QuelboDebugController::launchPdb(const QuelboShellStart &start)
 
 bool QuelboDebugController::usesVisualDebugger() const
 {
-    return model_.debugger().isSessionActive();
+    return parts_.debugger.isSessionActive();
 }
 
 void QuelboDebugController::sendDebuggerCommand(const QString &command)
@@ -291,7 +291,7 @@ void QuelboDebugController::sendDebuggerCommand(const QString &command)
     }
     if (movesProgram(command)) {
         // The editors drop the old stop marker; pdb prints the next one.
-        model_.runModel().setDebugLocation(std::nullopt);
+        parts_.runModel.setDebugLocation(std::nullopt);
         sessions_.terminalState(QuelboResultsSurface::debug)->debugParserTail.clear();
         }
     sessions_.enqueueTerminalWrite(command.toUtf8() + '\r', session->id, QuelboResultsSurface::debug);
@@ -334,7 +334,7 @@ void QuelboDebugController::runToCursor()
 
 bool QuelboDebugController::isDebuggerPaused() const
 {
-    const auto &debugger = model_.debugger();
+    const auto &debugger = parts_.debugger;
     if (debugger.isPaused())
         return true;
     const bool located = model_.run().debugLocation.has_value();

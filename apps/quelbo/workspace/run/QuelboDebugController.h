@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModelParts.h"
 #include "QuelboDebugEvaluation.h"
 #include "QuelboTerminalSessions.h"
 
@@ -46,7 +47,7 @@ public:
 
     // Launches pdb in each new shell of the debug surface and keeps the
     // transcript of each visual debug session that ends.
-    QuelboDebugController(QuelboWorkspaceModel &model, QuelboTerminalSessions &sessions, Hooks hooks,
+    QuelboDebugController(QuelboWorkspaceModel &model, const QuelboWorkspaceModelParts &parts, QuelboTerminalSessions &sessions, Hooks hooks,
                           QObject *parent = nullptr);
 
     // Debugs what Run starts, the active run configuration: the visual
@@ -83,6 +84,8 @@ private:
     void launchPdb(const QuelboShellStart &start);
 
     QuelboWorkspaceModel &model_;
+    // The window's sub-models it drives, handed on by the window's composition.
+    QuelboWorkspaceModelParts parts_;
     QuelboTerminalSessions &sessions_;
     Hooks hooks_;
     bool visualSessionShown_ = false; // a visual debug session was on when last looked

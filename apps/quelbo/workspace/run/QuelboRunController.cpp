@@ -75,22 +75,22 @@ std::expected<QString, QString> readSource(const QUrl &fileURL)
 
 } // namespace
 
-QuelboRunController::QuelboRunController(QuelboWorkspaceModel &model, Services services)
-    : QObject(&model), model_(model), services_(std::move(services))
+QuelboRunController::QuelboRunController(QuelboWorkspaceModel &model, const QuelboWorkspaceModelParts &parts, Services services)
+    : QObject(&model), model_(model), parts_(parts), services_(std::move(services))
 {
-    terminalSessions_ = new QuelboTerminalSessions(model, [this] { return configuredExecution(); }, this);
-    console_ = new QuelboConsoleController(model, *terminalSessions_, [this] { return configuredExecution(); }, this);
+    terminalSessions_ = new QuelboTerminalSessions(model, parts, [this] { return configuredExecution(); }, this);
+    console_ = new QuelboConsoleController(model, parts, *terminalSessions_, [this] { return configuredExecution(); }, this);
     QuelboDebugController::Hooks debugHooks;
     debugHooks.configuredExecution = [this] { return configuredExecution(); };
     debugHooks.currentFileExecution = [this] { return selectedFileExecution(); };
     debugHooks.toolchainHas = services_.toolchainHas;
     debugHooks.pythonPackagesPath = services_.pythonPackagesPath;
-    debugging_ = new QuelboDebugController(model, *terminalSessions_, std::move(debugHooks), this);
+    debugging_ = new QuelboDebugController(model, parts, *terminalSessions_, std::move(debugHooks), this);
     QuelboToolRunController::Hooks toolHooks;
     toolHooks.configuredExecution = [this] { return configuredExecution(); };
     toolHooks.projectNeed = [this](const QuelboProjectNeedAction &action) { return projectNeed(action); };
     toolHooks.refreshPackageEnvironment = [this] { return refreshPackageEnvironment(); };
-    tools_ = new QuelboToolRunController(model, std::move(toolHooks), this);
+    tools_ = new QuelboToolRunController(model, parts, std::move(toolHooks), this);
     // A surface restored before the driver was there gets its session now.
     const auto shown = model.layout().resultsSurface;
     if (shown == QuelboResultsSurface::terminal || shown == QuelboResultsSurface::console)
@@ -237,10 +237,10 @@ QString QuelboRunController::runRefusal(const QuelboProjectNeed &need) const
 void QuelboRunController::refuseRun(const QString &reason)
 {
     model_.layoutModel().showResultsSurface(QuelboResultsSurface::run);
-    model_.runModel().showMessage(reason);
+    parts_.runModel.showMessage(reason);
     // Said where the user pressed too: the panel may be hidden or another
     // surface may be in front.
-    model_.editorActions().setStatus(reason.section(u'\n', 0, 0).trimmed());
+    parts_.editorActions.setStatus(reason.section(u'\n', 0, 0).trimmed());
 }
 
 void QuelboRunController::runActiveConfiguration()
@@ -269,7 +269,7 @@ bool QuelboRunController::run(const QUrl &fileURL, const QuelboRunConfiguration 
     // One program at a time: a second run would take over the first one's
     // output while the first still runs.
     if (model_.run().isRunning) {
-        model_.editorActions().setStatus(QStringLiteral("A program is already running. Stop it before running again."));
+        parts_.editorActions.setStatus(QStringLiteral("A program is already running. Stop it before running again."));
         return false;
     }
     if (const auto need = isLessonOutsideProject(fileURL, model_.projectURL()) ? std::nullopt
@@ -293,12 +293,12 @@ bool QuelboRunController::run(const QUrl &fileURL, const QuelboRunConfiguration 
 void QuelboRunController::startRun(const QUrl &fileURL, const QuelboRunConfiguration &configuration)
 {
     if (model_.run().isRunning) {
-        model_.editorActions().setStatus(QStringLiteral("A program is already running. Stop it before running again."));
+        parts_.editorActions.setStatus(QStringLiteral("A program is already running. Stop it before running again."));
         return;
     }
     // A module run is named by its module, whatever script it names beside.
     const QString title = configuration.runsModule() ? QStringLiteral("python -m ") + *configuration.moduleName : fileURL.fileName();
-    const QUuid token = model_.runModel().beginRun(QStringLiteral("Running ") + title + QStringLiteral("\u2026\n"), title);
+    const QUuid token = parts_.runModel.beginRun(QStringLiteral("Running ") + title + QStringLiteral("\u2026\n"), title);
     runAnswered_ = false;
     runEscapes_.reset();
     const qint64 startedAt = QuelboRunTiming::now();
@@ -345,7 +345,7 @@ void QuelboRunController::executeRun(const QUrl &fileURL, const QuelboRunConfigu
                                      const QString &source, const QUuid &token, qint64 startedAt)
 {
     const QPointer<QuelboRunController> self(this);
-    const auto current = [self, token] { return self && self->model_.runModel().isCurrent(token); };
+    const auto current = [self, token] { return self && self->parts_.runModel.isCurrent(token); };
     const auto onOutput = [self, current](const QString &text) {
         if (current())
             self->appendRunOutput(self->runEscapes_.strip(text));
@@ -357,7 +357,7 @@ void QuelboRunController::executeRun(const QUrl &fileURL, const QuelboRunConfigu
         // the program wrote, so the answer follows the prompt's own spacing.
         const QString written = QuelboEscapeStripper::stripped(self->runner().promptAsWritten());
         const QString label = QuelboEscapeStripper::stripped(prompt).trimmed();
-        self->model_.runModel().askForInput(label.isEmpty() ? QStringLiteral("Program input") : label);
+        self->parts_.runModel.askForInput(label.isEmpty() ? QStringLiteral("Program input") : label);
         self->appendRunOutput(written.isEmpty() ? label : written);
     };
     const QString root = model_.projectURL().toLocalFile();
@@ -390,12 +390,12 @@ void QuelboRunController::executeRun(const QUrl &fileURL, const QuelboRunConfigu
                     const QStringList lines = standardError.trimmed().split(u'\n');
                     if (shown.contains(lines.last())) {
                         const qsizetype first = shown.indexOf(lines.first());
-                        self->model_.runModel().markStandardErrorFrom(first >= 0 ? first : shown.lastIndexOf(lines.last()));
+                        self->parts_.runModel.markStandardErrorFrom(first >= 0 ? first : shown.lastIndexOf(lines.last()));
                     } else {
                         self->appendRunOutput(onNewLine(shown, standardError));
                         const qsizetype size = self->model_.run().output.size();
                         if (size >= standardError.size())
-                            self->model_.runModel().markStandardErrorFrom(size - standardError.size());
+                            self->parts_.runModel.markStandardErrorFrom(size - standardError.size());
                     }
                 }
                 self->refreshHelperAfterRun();
@@ -408,19 +408,19 @@ void QuelboRunController::executeRun(const QUrl &fileURL, const QuelboRunConfigu
                 text += onNewLine(text, standardError);
             if (text.isEmpty())
                 text = QStringLiteral("Process finished without output.\n");
-            self->model_.runModel().showFinishedTranscript(QuelboRunSegmentList(standardOutput, standardError), text);
+            self->parts_.runModel.showFinishedTranscript(QuelboRunSegmentList(standardOutput, standardError), text);
             self->refreshHelperAfterRun();
             self->finishRun(token, startedAt, result->exitStatus);
         });
 }
 
-void QuelboRunController::appendRunOutput(const QString &text) { model_.runModel().appendOutput(text); }
+void QuelboRunController::appendRunOutput(const QString &text) { parts_.runModel.appendOutput(text); }
 
-void QuelboRunController::replaceRunOutput(const QString &text) { model_.runModel().replaceOutput(text); }
+void QuelboRunController::replaceRunOutput(const QString &text) { parts_.runModel.replaceOutput(text); }
 
 void QuelboRunController::failRun(const QUuid &token, qint64 startedAt, const QString &message)
 {
-    if (model_.runModel().isCurrent(token)) {
+    if (parts_.runModel.isCurrent(token)) {
         appendRunOutput(u'\n' + message + u'\n');
         refreshHelperAfterRun();
     }
@@ -440,17 +440,17 @@ void QuelboRunController::refreshHelperAfterRun()
 
 void QuelboRunController::finishRun(const QUuid &token, qint64 startedAt, const std::optional<QuelboExitStatus> &status)
 {
-    model_.runModel().finishRun(token, QuelboRunTiming::secondsSince(startedAt), status);
+    parts_.runModel.finishRun(token, QuelboRunTiming::secondsSince(startedAt), status);
 }
 
 void QuelboRunController::setRunInput(const QString &text)
 {
-    model_.runModel().setInput(text);
+    parts_.runModel.setInput(text);
 }
 
 void QuelboRunController::submitRunInput()
 {
-    const auto answer = model_.runModel().takeInput();
+    const auto answer = parts_.runModel.takeInput();
     if (!answer)
         return;
     const QString text = *answer;
@@ -461,14 +461,14 @@ void QuelboRunController::submitRunInput()
 
 void QuelboRunController::markStopped()
 {
-    model_.runModel().markStopped();
+    parts_.runModel.markStopped();
 }
 
 void QuelboRunController::stopRun()
 {
     if (!model_.run().isRunning)
         return;
-    model_.runModel().abandonRun();
+    parts_.runModel.abandonRun();
     runner().forceStop();
     markStopped();
     appendStopped();
@@ -483,27 +483,27 @@ void QuelboRunController::stopExecution()
 {
     const bool wasRunning = model_.run().isRunning;
     if (wasRunning)
-        model_.runModel().abandonRun();
+        parts_.runModel.abandonRun();
     runner().forceStop();
     markStopped();
     if (wasRunning)
         appendStopped();
-    if (model_.debugger().isSessionActive() || model_.terminalsModel().isRunning(QuelboResultsSurface::debug))
+    if (parts_.debugger.isSessionActive() || parts_.terminalsModel.isRunning(QuelboResultsSurface::debug))
         terminalSessions_->stopTerminalSession(QuelboResultsSurface::debug);
 }
 
 void QuelboRunController::clearOutput()
 {
-    model_.runModel().showMessage(QString());
+    parts_.runModel.showMessage(QString());
 }
 
 bool QuelboRunController::hasActiveExecution() const
 {
     if (model_.run().isRunning)
         return true;
-    if (model_.debugger().isSessionActive())
+    if (parts_.debugger.isSessionActive())
         return true;
-    return model_.terminalsModel().isRunning(QuelboResultsSurface::debug);
+    return parts_.terminalsModel.isRunning(QuelboResultsSurface::debug);
 }
 
 // ---- Package environment ---------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModelParts.h"
 #include "QuelboConsoleController.h"
 #include "QuelboDebugController.h"
 #include "QuelboProjectNeedCheck.h"
@@ -48,7 +49,7 @@ public:
     // Made once per model by its session and kept as the model's child; it
     // makes the other parts as its own children. From then on the model's
     // terminal sessions are started and stopped through its terminal sessions.
-    QuelboRunController(QuelboWorkspaceModel &model, Services services);
+    QuelboRunController(QuelboWorkspaceModel &model, const QuelboWorkspaceModelParts &parts, Services services);
 
     // ---- The other parts, children of this one ------------------------------
     QuelboTerminalSessions &terminalSessions() const { return *terminalSessions_; }
@@ -121,6 +122,8 @@ private:
     std::optional<QString> customInterpreterPath() const;
 
     QuelboWorkspaceModel &model_;
+    // The window's sub-models it drives, handed on by the window's composition.
+    QuelboWorkspaceModelParts parts_;
     Services services_;
     QuelboTerminalSessions *terminalSessions_ = nullptr; // a child, as are the others
     QuelboConsoleController *console_ = nullptr;

@@ -55,11 +55,11 @@ const QString sessionEndedText = QStringLiteral("The terminal session ended. Pre
 
 } // namespace
 
-QuelboTerminalSessions::QuelboTerminalSessions(QuelboWorkspaceModel &model, ConfiguredExecution configuredExecution,
+QuelboTerminalSessions::QuelboTerminalSessions(QuelboWorkspaceModel &model, const QuelboWorkspaceModelParts &parts, ConfiguredExecution configuredExecution,
                                                QObject *parent)
-    : QObject(parent), model_(model), configuredExecution_(std::move(configuredExecution))
+    : QObject(parent), model_(model), parts_(parts), configuredExecution_(std::move(configuredExecution))
 {
-    model.terminalsModel().setSessionDriver(this);
+    parts.terminalsModel.setSessionDriver(this);
 }
 
 QuelboHelperClient &QuelboTerminalSessions::client() const
@@ -69,7 +69,7 @@ QuelboHelperClient &QuelboTerminalSessions::client() const
 
 QuelboTerminalsModel &QuelboTerminalSessions::terminals() const
 {
-    return model_.terminalsModel();
+    return parts_.terminalsModel;
 }
 
 std::shared_ptr<QuelboTerminalModeState> QuelboTerminalSessions::terminalState(QuelboResultsSurface surface) const
@@ -158,7 +158,7 @@ void QuelboTerminalSessions::startTerminalSession(QuelboResultsSurface surface, 
     state->output = prefix ? *prefix + u'\n' + starting : starting;
     state->isRunning = true;
     if (surface == QuelboResultsSurface::debug)
-        model_.runModel().setDebugLocation(std::nullopt);
+        parts_.runModel.setDebugLocation(std::nullopt);
     if (surface == QuelboResultsSurface::console)
         state->variablesStatus = QStringLiteral("Run the configured Python file to inspect its globals.");
     bumpTerminalRevision();
@@ -381,7 +381,7 @@ void QuelboTerminalSessions::handleTerminalChunk(const QuelboHelperWire::Termina
     if (surface == QuelboResultsSurface::debug) {
         const auto location = QuelboConsoleOutputFilter::scanDebugLocation(*state, text, model_.projectURL());
         if (location && model_.run().debugLocation != location)
-            model_.runModel().followDebugger(location);
+            parts_.runModel.followDebugger(location);
     }
 }
 
@@ -561,7 +561,7 @@ void QuelboTerminalSessions::stopTerminalSession(QuelboResultsSurface surface)
     state->debugParserTail.clear();
     state->resetConsoleSession();
     if (surface == QuelboResultsSurface::debug)
-        model_.runModel().setDebugLocation(std::nullopt);
+        parts_.runModel.setDebugLocation(std::nullopt);
     if (surface == QuelboResultsSurface::console)
         state->variablesStatus = QStringLiteral("Run a Python file in this console to inspect its globals.");
     bumpTerminalRevision();
@@ -573,7 +573,7 @@ void QuelboTerminalSessions::stopTerminalSession(QuelboResultsSurface surface)
             (void)helper->async([helper, id = *sessionID] { helper->terminals().close(id); });
     };
     if (surface == QuelboResultsSurface::debug)
-        QuelboFuture::then(model_.debugger().stop(), this, close);
+        QuelboFuture::then(parts_.debugger.stop(), this, close);
     else
         close();
 }

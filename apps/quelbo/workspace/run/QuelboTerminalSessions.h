@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModelParts.h"
 #include "apps/quelbo/workspace/chrome/QuelboResultsSurface.h"
 #include "apps/quelbo/workspace/model/QuelboConfiguredExecution.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalSessionDriver.h"
@@ -59,7 +60,7 @@ public:
                                                                          const QMap<QString, QString> &interpreterVariables)>;
 
     // Attaches itself to the model's terminals as their session driver.
-    QuelboTerminalSessions(QuelboWorkspaceModel &model, ConfiguredExecution configuredExecution,
+    QuelboTerminalSessions(QuelboWorkspaceModel &model, const QuelboWorkspaceModelParts &parts, ConfiguredExecution configuredExecution,
                            QObject *parent = nullptr);
 
     void startTerminalSession(QuelboResultsSurface surface, bool restart,
@@ -113,6 +114,8 @@ private:
     void reconnect(QuelboResultsSurface surface);
 
     QuelboWorkspaceModel &model_;
+    // The window's sub-models it drives, handed on by the window's composition.
+    QuelboWorkspaceModelParts parts_;
     ConfiguredExecution configuredExecution_;
     QHash<QuelboResultsSurface, ShellLauncher> launchers_;
     QHash<QuelboResultsSurface, StartRefusal> startRefusals_;

@@ -59,8 +59,8 @@ const QStringList testArguments = {QStringLiteral("-vv"), QStringLiteral("--tb=s
 
 } // namespace
 
-QuelboToolRunController::QuelboToolRunController(QuelboWorkspaceModel &model, Hooks hooks, QObject *parent)
-    : QObject(parent), model_(model), hooks_(std::move(hooks))
+QuelboToolRunController::QuelboToolRunController(QuelboWorkspaceModel &model, const QuelboWorkspaceModelParts &parts, Hooks hooks, QObject *parent)
+    : QObject(parent), model_(model), parts_(parts), hooks_(std::move(hooks))
 {
 }
 
@@ -73,31 +73,31 @@ std::optional<QString> QuelboToolRunController::customInterpreterPath() const
 
 void QuelboToolRunController::runProjectTask(QuelboProjectTask task)
 {
-    auto &results = model_.toolResults();
+    auto &results = parts_.toolResults;
     if (results.state().runningProjectTask)
         return;
     const bool analyze = task == QuelboProjectTask::analyze;
     model_.layoutModel().showResultsSurface(analyze ? QuelboResultsSurface::problems : QuelboResultsSurface::run);
-    model_.runModel().setSegments({});
-    model_.runModel().setDuration(std::nullopt);
+    parts_.runModel.setSegments({});
+    parts_.runModel.setDuration(std::nullopt);
     if (const auto need = hooks_.projectNeed(QuelboProjectNeedAction::projectTask(task))) {
         if (analyze)
             results.setAnalysisError(need->message());
-        model_.runModel().replaceOutput(need->message());
+        parts_.runModel.replaceOutput(need->message());
         return;
     }
     const QString title = quelboProjectTaskTitle(task);
     if (analyze)
         results.setAnalysisError(std::nullopt);
-    model_.runModel().replaceOutput(QStringLiteral("Running ") + title + QStringLiteral("\u2026\n"));
+    parts_.runModel.replaceOutput(QStringLiteral("Running ") + title + QStringLiteral("\u2026\n"));
     const qint64 startedAt = QuelboRunTiming::now();
     const QStringList extra = model_.projectStore().projectTaskArguments(task);
     results.beginProjectTask(task);
 
     const QPointer<QuelboToolRunController> self(this);
     const auto finish = [self, startedAt] {
-        self->model_.toolResults().finishProjectTask();
-        self->model_.runModel().setDuration(QuelboRunTiming::secondsSince(startedAt));
+        self->parts_.toolResults.finishProjectTask();
+        self->parts_.runModel.setDuration(QuelboRunTiming::secondsSince(startedAt));
     };
     QuelboFuture::then(
         QuelboProjectToolExecutor::runProjectTask(model_.helperClient(), task, model_.projectURL().toLocalFile(), extra, true,
@@ -106,10 +106,10 @@ void QuelboToolRunController::runProjectTask(QuelboProjectTask task)
                         const QuelboProjectToolExecutor::Result<QuelboProjectToolExecutor::ProjectTaskResult> &result) {
             if (!self)
                 return;
-            auto &results = self->model_.toolResults();
+            auto &results = self->parts_.toolResults;
             if (!result) {
                 const QString message = toolErrorMessage(result.error());
-                self->model_.runModel().appendOutput(message + u'\n');
+                self->parts_.runModel.appendOutput(message + u'\n');
                 if (analyze)
                     results.setAnalysisError(message);
                 finish();
@@ -121,7 +121,7 @@ void QuelboToolRunController::runProjectTask(QuelboProjectTask task)
             store.save();
             results.setDiagnostics(store.project.lastTaskResult->diagnostics.value_or(QList<QuelboProjectDiagnostic>()));
             const QString output = joinedOutput(result->stdoutText, result->stderrText);
-            self->model_.runModel().showFinishedTranscript(
+            self->parts_.runModel.showFinishedTranscript(
                 QuelboRunSegmentList(result->stdoutText, result->stderrText),
                 output.isEmpty() ? title + QStringLiteral(" completed without output.\n") : output);
             if (analyze && !result->ok && results.state().diagnostics.isEmpty())
@@ -183,12 +183,12 @@ void QuelboToolRunController::runTests(const QStringList &arguments, const std::
     // last package refresh (pip run by itself, or in the Terminal), so the environment is read
     // again before the run is refused. Meanwhile the run shows as started.
     model_.layoutModel().showResultsSurface(QuelboResultsSurface::tests);
-    model_.toolResults().setTestsRunning(true);
+    parts_.toolResults.setTestsRunning(true);
     const QPointer<QuelboToolRunController> self(this);
     QuelboFuture::whenFinished(hooks_.refreshPackageEnvironment(), this, [self, arguments, selection](const QFuture<void> &) {
         if (!self)
             return;
-        self->model_.toolResults().setTestsRunning(false);
+        self->parts_.toolResults.setTestsRunning(false);
         if (const auto need = self->hooks_.projectNeed(QuelboProjectNeedAction::tests()))
             self->refuseTests(*need);
         else
@@ -199,13 +199,13 @@ void QuelboToolRunController::runTests(const QStringList &arguments, const std::
 void QuelboToolRunController::refuseTests(const QuelboProjectNeed &need)
 {
     model_.layoutModel().showResultsSurface(QuelboResultsSurface::tests);
-    model_.toolResults().refuseTests(need.message());
+    parts_.toolResults.refuseTests(need.message());
 }
 
 void QuelboToolRunController::startTests(const QStringList &arguments, const std::optional<QSet<QString>> &selection)
 {
     model_.layoutModel().showResultsSurface(QuelboResultsSurface::tests);
-    model_.toolResults().startTests(selection.has_value());
+    parts_.toolResults.startTests(selection.has_value());
     const qint64 startedAt = QuelboRunTiming::now();
     const QPointer<QuelboToolRunController> self(this);
     QuelboFuture::then(
@@ -215,7 +215,7 @@ void QuelboToolRunController::startTests(const QStringList &arguments, const std
                         const QuelboProjectToolExecutor::Result<QuelboProjectToolExecutor::ProjectTaskResult> &result) {
             if (!self)
                 return;
-            auto &results = self->model_.toolResults();
+            auto &results = self->parts_.toolResults;
             if (!result) {
                 results.failTests(toolErrorMessage(result.error()));
                 return;
@@ -238,11 +238,11 @@ void QuelboToolRunController::runCoverage()
         return;
     if (const auto need = hooks_.projectNeed(QuelboProjectNeedAction::coverage())) {
         model_.layoutModel().showResultsSurface(QuelboResultsSurface::coverage);
-        model_.toolResults().refuseCoverage(need->message());
+        parts_.toolResults.refuseCoverage(need->message());
         return;
     }
     model_.layoutModel().showResultsSurface(QuelboResultsSurface::coverage);
-    model_.toolResults().startCoverage();
+    parts_.toolResults.startCoverage();
 
     const qint64 revision = model_.documentState().editorRevision();
     const auto selected = model_.editorTabs().selectedFileURL();
@@ -257,7 +257,7 @@ void QuelboToolRunController::runCoverage()
                         const QuelboProjectToolExecutor::Result<QuelboProjectToolExecutor::CoverageRunResult> &result) {
             if (!self)
                 return;
-            auto &results = self->model_.toolResults();
+            auto &results = self->parts_.toolResults;
             if (!result) {
                 results.failCoverage(toolErrorMessage(result.error()));
                 return;
@@ -290,15 +290,15 @@ void QuelboToolRunController::stopHelperRun(QuelboToolResultsModel::StoppableToo
                                             const QString &stopping, const QString &failed)
 {
     // The run itself ends when the tool executor returns.
-    if (!model_.toolResults().isRunning(tool))
+    if (!parts_.toolResults.isRunning(tool))
         return;
-    model_.toolResults().setOutput(tool, stopping);
+    parts_.toolResults.setOutput(tool, stopping);
     QuelboHelperClient *helper = &model_.helperClient();
     const QPointer<QuelboToolRunController> self(this);
     QuelboFuture::then(helper->async([helper, requestID] { return helper->runs().stopRun(requestID); }), this, [self, tool, failed](bool stopped) {
         if (!self || stopped)
             return;
-        self->model_.toolResults().setOutput(tool, failed);
+        self->parts_.toolResults.setOutput(tool, failed);
     });
 }
 
@@ -306,7 +306,7 @@ void QuelboToolRunController::stopHelperRun(QuelboToolResultsModel::StoppableToo
 
 void QuelboToolRunController::runProfiler()
 {
-    auto &results = model_.toolResults();
+    auto &results = parts_.toolResults;
     if (results.state().profilerRunning)
         return;
     model_.layoutModel().showResultsSurface(QuelboResultsSurface::profiler);
@@ -330,7 +330,7 @@ void QuelboToolRunController::runProfiler()
             QuelboProjectToolExecutor::runProfiler(self->model_.helperClient(), self->model_.projectURL().toLocalFile(), execution.targetURL.toLocalFile(),
                                                    execution.configuration, self->customInterpreterPath(), requestID),
             self.get(), [self](const QuelboProjectToolExecutor::Result<QuelboProjectToolExecutor::ProfilerRunResult> &result) {
-                auto &results = self->model_.toolResults();
+                auto &results = self->parts_.toolResults;
                 if (!result) {
                     results.failProfiler(toolErrorMessage(result.error()));
                     return;
@@ -353,5 +353,5 @@ void QuelboToolRunController::stopProfiler()
 
 void QuelboToolRunController::clearProfilerResults()
 {
-    model_.toolResults().clearProfiler();
+    parts_.toolResults.clearProfiler();
 }

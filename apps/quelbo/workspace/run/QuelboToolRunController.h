@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModelParts.h"
 #include "QuelboProjectNeedCheck.h"
 
 #include "apps/quelbo/project/QuelboProjectTask.h"
@@ -34,7 +35,7 @@ public:
         std::function<QFuture<void>()> refreshPackageEnvironment;
     };
 
-    QuelboToolRunController(QuelboWorkspaceModel &model, Hooks hooks, QObject *parent = nullptr);
+    QuelboToolRunController(QuelboWorkspaceModel &model, const QuelboWorkspaceModelParts &parts, Hooks hooks, QObject *parent = nullptr);
 
     void runProjectTask(QuelboProjectTask task);
     // pytest over the whole project.
@@ -62,6 +63,8 @@ private:
     std::optional<QString> customInterpreterPath() const;
 
     QuelboWorkspaceModel &model_;
+    // The window's sub-models it drives, handed on by the window's composition.
+    QuelboWorkspaceModelParts parts_;
     Hooks hooks_;
     // The request IDs of the latest coverage and profiler runs, which their
     // Stop buttons stop.

@@ -33,13 +33,13 @@ QuelboWorkspaceServices withSessionDefaults(QuelboWorkspaceServices services, Qu
 
 // What the packages controller is given of its window: the run side shares
 // its package refresh and hears the folder-trust answers through it.
-QuelboPackagesWindow packagesWindow(QuelboWorkspaceModel &model, QuelboRunController &execution)
+QuelboPackagesWindow packagesWindow(QuelboWorkspaceModel &model, const QuelboWorkspaceModelParts &parts, QuelboRunController &execution)
 {
     return {model,
             model.helperStatus(),
             [&model](const QString &message) { model.setErrorMessage(message); },
-            [&model](const QString &status) { model.editorActions().setStatus(status); },
-            [&model](const QString &message) { model.runModel().showMessage(message); },
+            [&actions = parts.editorActions](const QString &status) { actions.setStatus(status); },
+            [&run = parts.runModel](const QString &message) { run.showMessage(message); },
             [&execution](std::function<void()> ask) { execution.console().setTrustQuestion(std::move(ask)); },
             [&model](QuelboProjectSettingsModel::TrustQuestion ask) { model.projectSettingsModel().setTrustQuestion(std::move(ask)); },
             [&execution] { execution.console().folderWasTrusted(); },
@@ -52,12 +52,13 @@ QuelboPackagesWindow packagesWindow(QuelboWorkspaceModel &model, QuelboRunContro
 QuelboWorkspaceSession::QuelboWorkspaceSession(const QUrl &projectURL, Services services)
     : registry_(services.registry ? services.registry : &QuelboWorkspaceRegistry::shared())
     , model_(std::make_unique<QuelboWorkspaceModel>(projectURL, withSessionDefaults(std::move(services.model), *registry_, runtime_)))
+    , parts_(model_->parts(QuelboWorkspacePartsKey()))
 {
     // Both sides attach before the model's first Git and package refreshes
     // run; the services side shares the run side's environment refresh.
-    execution_ = new QuelboRunController(*model_, std::move(services.execution));
+    execution_ = new QuelboRunController(*model_, parts_, std::move(services.execution));
     services_ = new QuelboServicesController(*model_, model_->helperStatus(), model_->gitWindow(),
-                                             packagesWindow(*model_, *execution_), model_.get());
+                                             packagesWindow(*model_, parts_, *execution_), model_.get());
     model_->setEnvironmentOperations(services_);
     surfaces_ = std::move(services.surfaces);
     // The engine is the same for every window: a container changed in one

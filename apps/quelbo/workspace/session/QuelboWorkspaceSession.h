@@ -45,6 +45,9 @@ public:
     ~QuelboWorkspaceSession() override;
 
     QuelboWorkspaceModel &model() const { return *model_; }
+    // The window's sub-models, which the session and the window assembly
+    // hand to the views and feature models that show or drive them.
+    const QuelboWorkspaceModelParts &parts() const { return parts_; }
     QuelboRunController &execution() const { return *execution_; }
     QuelboTerminalSessions &terminalSessions() const { return execution_->terminalSessions(); }
     QuelboConsoleController &console() const { return execution_->console(); }
@@ -80,6 +83,7 @@ private:
     // Outlives the model it serves.
     QuelboEmbeddedWorkspaceRuntime runtime_;
     std::unique_ptr<QuelboWorkspaceModel> model_;
+    QuelboWorkspaceModelParts parts_;
     QuelboRunController *execution_ = nullptr;
     QuelboServicesController *services_ = nullptr;
     // Goes before the workspace model, whose defaults it reads.

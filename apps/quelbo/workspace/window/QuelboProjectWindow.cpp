@@ -289,7 +289,7 @@ void QuelboProjectWindow::changeEvent(QEvent *event)
     // long while unused starts again as soon as the window is used again,
     // before the user asks it anything.
     const bool active = isActiveWindow();
-    model_->checkerActivity().setWindowInUse(active);
+    session_->parts().checkerActivity.setWindowInUse(active);
     if (active && checkerPrepared_)
         prepareChecker();
 }
@@ -310,7 +310,7 @@ void QuelboProjectWindow::closeEvent(QCloseEvent *event)
         closing_ = true;
         saveFrame();
         view_->windowWillClose();
-        model_->checkerActivity().setWindowInUse(false);
+        session_->parts().checkerActivity.setWindowInUse(false);
         QuelboLanguageServerClient::closeProject(model_->projectURL().toLocalFile());
         Q_EMIT closed();
     }

@@ -317,8 +317,8 @@ std::optional<QString> QuelboResultsDock::tabBadge(QuelboResultsSurface surface,
 QuelboResultsDock::Models QuelboResultsDock::Models::of(const QuelboWorkspaceWindowParts &parts)
 {
     QuelboWorkspaceModel &model = parts.workspace;
-    return {model.layoutModel(), model.helperStatus(),   model.runModel(),  model.toolResults(),
-            model.terminalsModel(), model.debugger(),     model.gitModel(),  model.bookmarksModel(),
+    return {model.layoutModel(), model.helperStatus(),   parts.workspaceParts.runModel,  parts.workspaceParts.toolResults,
+            parts.workspaceParts.terminalsModel, parts.workspaceParts.debugger,     model.gitModel(),  parts.workspaceParts.bookmarksModel,
             parts.execution,     parts.services,          *parts.surfaces};
 }
 

@@ -29,9 +29,9 @@ QuelboWorkspaceCentreArea::QuelboWorkspaceCentreArea(const Models &models, Quelb
     bottom_ = new QuelboLeftColumn(column, QuelboLeftSlot::bottom, std::nullopt, QuelboPanelDisplayMode::docked, {}, this);
     card_ = new QuelboEditorCard({model.editorTabs(), model.documentState(), model.editorBridge(), model.gitModel(),
                                   models.services.workingTree(), model.projectURL(),
-                                  [model = QPointer<QuelboWorkspaceModel>(&model)] {
+                                  [model = QPointer<QuelboWorkspaceModel>(&model), files = &models.workspaceParts.fileOperations] {
                                       if (model)
-                                          model->fileOperations().createPythonFile();
+                                          files->createPythonFile();
                                   },
                                   surfaces},
                                  this);

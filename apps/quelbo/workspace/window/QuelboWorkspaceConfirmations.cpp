@@ -13,7 +13,13 @@
 #include "apps/quelbo/workspace/chrome/QuelboAlertLayout.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
+#include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
+#include "apps/quelbo/workspace/model/QuelboProjectSettingsModel.h"
+#include "apps/quelbo/vcs/model/QuelboGitModel.h"
+#include "apps/quelbo/feature_host/QuelboHelperStatusModel.h"
+#include "apps/quelbo/feature_host/QuelboWindowAlert.h"
+#include "apps/quelbo/feature_host/QuelboWindowProject.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 
 #include <QDialogButtonBox>
@@ -73,28 +79,34 @@ public:
 
 QuelboWorkspaceConfirmations::QuelboWorkspaceConfirmations(Models models, QWidget *window)
     : QObject(window)
-    , model_(&models.workspace)
+    , project_(models.project)
+    , alert_(models.alert)
+    , tabs_(&models.tabs)
+    , saving_(models.saving)
+    , fileOperations_(models.fileOperations)
+    , gitState_(models.gitState)
+    , helper_(models.helper)
+    , settings_(models.settings)
     , execution_(&models.execution)
     , git_(&models.git)
     , packages_(&models.packages)
     , surfaces_(std::move(models.surfaces))
     , window_(window)
 {
-    QuelboWorkspaceModel &model = models.workspace;
     if (window_)
         window_->installEventFilter(this);
     // After a change has settled, never inside its emission.
     const auto later = [this] { QTimer::singleShot(0, this, &QuelboWorkspaceConfirmations::sync); };
-    connect(&model.editorTabs(), &QuelboEditorTabsModel::questionChanged, this, later);
-    connect(&model.editorTabs(), &QuelboEditorTabsModel::selectedFileChanged, this, later);
-    connect(&model.documentSaving(), &QuelboDocumentSavingModel::questionChanged, this, later);
-    connect(&model.documentSaving(), &QuelboDocumentSavingModel::recoveryOffersChanged, this, later);
-    connect(&model, &QuelboWorkspaceModel::errorMessageChanged, this, later);
-    connect(&model.gitModel(), &QuelboGitModel::changed, this, later);
+    connect(&models.tabs, &QuelboEditorTabsModel::questionChanged, this, later);
+    connect(&models.tabs, &QuelboEditorTabsModel::selectedFileChanged, this, later);
+    connect(&saving_, &QuelboDocumentSavingModel::questionChanged, this, later);
+    connect(&saving_, &QuelboDocumentSavingModel::recoveryOffersChanged, this, later);
+    alert_.onErrorMessageChanged(this, later);
+    connect(&gitState_, &QuelboGitModel::changed, this, later);
     connect(&models.git, &QuelboGitController::changed, this, later);
     connect(&models.packages, &QuelboPackagesController::changed, this, later);
-    connect(&model.helperStatus(), &QuelboHelperStatusModel::changed, this, later);
-    connect(&model.projectSettingsModel(), &QuelboProjectSettingsModel::changed, this, later);
+    connect(&helper_, &QuelboHelperStatusModel::changed, this, later);
+    connect(&settings_, &QuelboProjectSettingsModel::changed, this, later);
 }
 
 QString QuelboWorkspaceConfirmations::title(Alert alert)
@@ -201,34 +213,33 @@ QuelboGitController *QuelboWorkspaceConfirmations::git() const
 
 bool QuelboWorkspaceConfirmations::wants(Alert alert) const
 {
-    const auto &m = *model_;
     switch (alert) {
     case Alert::createBranch: {
         auto *git = this->git();
         return git && git->gitBranchCreationPresented();
     }
     case Alert::fileChangedByGit:
-        return m.git().gitFileReloadConflictURL.has_value();
+        return gitState_.state().gitFileReloadConflictURL.has_value();
     case Alert::discardUnsavedChanges:
-        return m.documentSaving().reloadDiscardConfirmationURL().has_value();
+        return saving_.reloadDiscardConfirmationURL().has_value();
     case Alert::fileChangedOnDisk:
-        return m.documentSaving().externalChangeConfirmationURL().has_value();
+        return saving_.externalChangeConfirmationURL().has_value();
     case Alert::fileChangedOutside:
-        return m.documentSaving().outsideChangeConfirmationURL().has_value();
+        return saving_.outsideChangeConfirmationURL().has_value();
     case Alert::saveChanges:
-        return m.editorTabs().unsavedChangesConfirmationURL().has_value();
+        return tabs_->unsavedChangesConfirmationURL().has_value();
     case Alert::saveReadOnly:
-        return m.documentSaving().readOnlySaveConfirmationURL().has_value();
+        return saving_.readOnlySaveConfirmationURL().has_value();
     case Alert::openLargeFile:
-        return m.editorTabs().largeFileConfirmationURL().has_value();
+        return tabs_->largeFileConfirmationURL().has_value();
     case Alert::createEnvironment:
         return packages_ && packages_->state().environmentCreationAsked;
     case Alert::trustFolder:
         return packages_ && packages_->state().folderTrustAsked;
     case Alert::recoverUnsavedChanges:
-        return !m.documentSaving().recoveryOffers().isEmpty();
+        return !saving_.recoveryOffers().isEmpty();
     case Alert::error:
-        return m.errorMessage().has_value();
+        return alert_.errorMessage().has_value();
     }
     return false;
 }
@@ -237,11 +248,11 @@ bool QuelboWorkspaceConfirmations::wants(Dialog sheet) const
 {
     switch (sheet) {
     case Dialog::helperOnboarding:
-        return model_->helper().helperSetupPresented;
+        return helper_.state().helperSetupPresented;
     case Dialog::projectSettings:
-        return model_->projectSettingsModel().state().projectSettingsPresented;
+        return settings_.state().projectSettingsPresented;
     case Dialog::cloneRepository:
-        return model_->projectSettingsModel().state().cloneRepositoryPresented;
+        return settings_.state().cloneRepositoryPresented;
     }
     return false;
 }
@@ -284,7 +295,7 @@ QDialog *QuelboWorkspaceConfirmations::shown(Dialog sheet) const { return sheets
 
 void QuelboWorkspaceConfirmations::sync()
 {
-    if (!model_ || syncing_)
+    if (!tabs_ || syncing_)
         return;
     syncing_ = true;
     static constexpr Alert order[] = {Alert::saveChanges, Alert::saveReadOnly, Alert::openLargeFile, Alert::fileChangedOnDisk,
@@ -333,9 +344,8 @@ void QuelboWorkspaceConfirmations::sync()
 
 QDialog *QuelboWorkspaceConfirmations::makeAlert(Alert alert)
 {
-    auto &m = *model_;
     if (alert == Alert::createBranch) {
-        auto *prompt = new BranchPrompt(message(alert, std::nullopt, m.git().gitBranch), git()->newGitBranchName(), window_);
+        auto *prompt = new BranchPrompt(message(alert, std::nullopt, gitState_.state().gitBranch), git()->newGitBranchName(), window_);
         prompt->setWindowModality(Qt::WindowModal);
         connect(prompt->field, &QLineEdit::textChanged, this, [this](const QString &text) {
             if (auto *git = this->git())
@@ -352,39 +362,39 @@ QDialog *QuelboWorkspaceConfirmations::makeAlert(Alert alert)
     QString destructive;
     switch (alert) {
     case Alert::fileChangedByGit:
-        box->setInformativeText(message(alert, m.git().gitFileReloadConflictURL));
+        box->setInformativeText(message(alert, gitState_.state().gitFileReloadConflictURL));
         box->addButton(QStringLiteral("Keep Editor Changes"), QMessageBox::RejectRole);
         box->addButton(QStringLiteral("Reload from Disk"), QMessageBox::DestructiveRole);
         break;
     case Alert::discardUnsavedChanges:
-        box->setInformativeText(message(alert, m.documentSaving().reloadDiscardConfirmationURL()));
+        box->setInformativeText(message(alert, saving_.reloadDiscardConfirmationURL()));
         box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
         box->addButton(QStringLiteral("Reload from Disk"), QMessageBox::DestructiveRole);
         break;
     case Alert::fileChangedOnDisk:
-        box->setInformativeText(message(alert, m.documentSaving().externalChangeConfirmationURL()));
+        box->setInformativeText(message(alert, saving_.externalChangeConfirmationURL()));
         box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
         box->addButton(QStringLiteral("Reload from Disk"), QMessageBox::ActionRole);
         box->addButton(QStringLiteral("Overwrite"), QMessageBox::DestructiveRole);
         break;
     case Alert::fileChangedOutside:
-        box->setInformativeText(message(alert, m.documentSaving().outsideChangeConfirmationURL()));
+        box->setInformativeText(message(alert, saving_.outsideChangeConfirmationURL()));
         box->setDefaultButton(box->addButton(QStringLiteral("Keep Mine"), QMessageBox::RejectRole));
         box->addButton(QStringLiteral("Reload"), QMessageBox::DestructiveRole);
         break;
     case Alert::saveChanges:
-        box->setInformativeText(message(alert, m.editorTabs().unsavedChangesConfirmationURL()));
+        box->setInformativeText(message(alert, tabs_->unsavedChangesConfirmationURL()));
         box->setDefaultButton(box->addButton(QStringLiteral("Save"), QMessageBox::AcceptRole));
         box->addButton(QStringLiteral("Don't Save"), QMessageBox::DestructiveRole);
         box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
         break;
     case Alert::saveReadOnly:
-        box->setInformativeText(message(alert, m.documentSaving().readOnlySaveConfirmationURL()));
+        box->setInformativeText(message(alert, saving_.readOnlySaveConfirmationURL()));
         box->setDefaultButton(box->addButton(QStringLiteral("Save As\u2026"), QMessageBox::AcceptRole));
         box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
         break;
     case Alert::openLargeFile:
-        box->setInformativeText(message(alert, m.editorTabs().largeFileConfirmationURL()));
+        box->setInformativeText(message(alert, tabs_->largeFileConfirmationURL()));
         box->setDefaultButton(box->addButton(QStringLiteral("Open Read-Only"), QMessageBox::AcceptRole));
         box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
         break;
@@ -394,15 +404,15 @@ QDialog *QuelboWorkspaceConfirmations::makeAlert(Alert alert)
         box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
         break;
     case Alert::trustFolder: {
-        QString text = message(alert, m.projectURL());
+        QString text = message(alert, project_.projectURL());
         // The interpreter named is the one the project runs.
-        const auto &record = m.projectStore().project;
-        text.replace(interpreterTrustNote(QuelboInterpreterMode::embedded, m.projectURL().toLocalFile(), std::nullopt),
-                     interpreterTrustNote(record.interpreterMode, m.projectURL().toLocalFile(), record.customInterpreterPath));
+        const auto &record = project_.projectStore().project;
+        text.replace(interpreterTrustNote(QuelboInterpreterMode::embedded, project_.projectURL().toLocalFile(), std::nullopt),
+                     interpreterTrustNote(record.interpreterMode, project_.projectURL().toLocalFile(), record.customInterpreterPath));
         // Asked before an environment operation: the question says what it does.
         if (packages_ && packages_->state().folderTrustForEnvironment)
-            text.replace(QuelboPackagesController::folderTrustQuestion(m.projectURL().toLocalFile()),
-                         packages_->folderTrustQuestionNow(m.projectURL().toLocalFile()));
+            text.replace(QuelboPackagesController::folderTrustQuestion(project_.projectURL().toLocalFile()),
+                         packages_->folderTrustQuestionNow(project_.projectURL().toLocalFile()));
         box->setInformativeText(text);
         box->addButton(QStringLiteral("Trust"), QMessageBox::AcceptRole);
         // Return keeps the folder untrusted.
@@ -411,16 +421,16 @@ QDialog *QuelboWorkspaceConfirmations::makeAlert(Alert alert)
     }
     case Alert::recoverUnsavedChanges: {
         // The oldest offer first; the next shows once this one is answered.
-        const auto offer = m.documentSaving().recoveryOffers().first();
+        const auto offer = saving_.recoveryOffers().first();
         box->setProperty("fileURL", offer.fileURL);
-        box->setInformativeText(m.documentSaving().recoveryOfferText(offer));
+        box->setInformativeText(saving_.recoveryOfferText(offer));
         box->setDefaultButton(box->addButton(QStringLiteral("Restore"), QMessageBox::AcceptRole));
         box->addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
         box->addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
         break;
     }
     case Alert::error:
-        box->setText(m.errorMessage().value_or(QString()));
+        box->setText(alert_.errorMessage().value_or(QString()));
         box->setTextFormat(Qt::PlainText);
         box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
         break;
@@ -458,9 +468,8 @@ bool QuelboWorkspaceConfirmations::press(Alert alert, const QString &button)
 
 void QuelboWorkspaceConfirmations::answer(Alert alert, const QString &button)
 {
-    if (!model_)
+    if (!tabs_)
         return;
-    auto &m = *model_;
     // The dialog is finished with; the model decides what shows next.
     QUrl answeredFile;
     if (QDialog *dialog = alerts_.take(int(alert))) {
@@ -483,9 +492,9 @@ void QuelboWorkspaceConfirmations::answer(Alert alert, const QString &button)
     }
     case Alert::fileChangedByGit: {
         auto *git = this->git();
-        const auto url = m.git().gitFileReloadConflictURL;
+        const auto url = gitState_.state().gitFileReloadConflictURL;
         if (!git) {
-            m.gitModel().clearReloadConflict();
+            gitState_.clearReloadConflict();
         } else if (button == QLatin1String("Reload from Disk") && url) {
             git->reloadSelectedFileFromDisk(*url);
         } else {
@@ -495,45 +504,45 @@ void QuelboWorkspaceConfirmations::answer(Alert alert, const QString &button)
     }
     case Alert::discardUnsavedChanges:
         if (button == QLatin1String("Reload from Disk")) {
-            m.fileOperations().reloadDiscardingChanges();
+            fileOperations_.reloadDiscardingChanges();
         } else {
-            m.documentSaving().dismissReloadDiscard();
+            saving_.dismissReloadDiscard();
         }
         break;
     case Alert::fileChangedOnDisk:
         if (button == QLatin1String("Reload from Disk"))
-            m.documentSaving().reloadExternalChange();
+            saving_.reloadExternalChange();
         else if (button == QLatin1String("Overwrite"))
-            m.documentSaving().overwriteExternalChange();
+            saving_.overwriteExternalChange();
         else
-            m.documentSaving().externalChangePromptURL();
+            saving_.externalChangePromptURL();
         break;
     case Alert::fileChangedOutside:
         if (button == QLatin1String("Reload"))
-            m.documentSaving().reloadOutsideChange();
+            saving_.reloadOutsideChange();
         else
-            m.documentSaving().keepEditorTextAfterOutsideChange();
+            saving_.keepEditorTextAfterOutsideChange();
         break;
     case Alert::saveChanges:
         if (button == QLatin1String("Save")) {
-            if (auto continuation = m.editorTabs().takeUnsavedChangesContinuation())
-                m.documentSaving().saveThenContinue(std::move(continuation));
+            if (auto continuation = tabs_->takeUnsavedChangesContinuation())
+                saving_.saveThenContinue(std::move(continuation));
         } else if (button == QLatin1String("Don't Save")) {
-            m.editorTabs().discardUnsavedChangesAndContinue();
+            tabs_->discardUnsavedChangesAndContinue();
         } else {
-            m.editorTabs().takeUnsavedChangesContinuation();
+            tabs_->takeUnsavedChangesContinuation();
         }
         break;
     case Alert::saveReadOnly:
-        m.documentSaving().dismissReadOnlySave();
+        saving_.dismissReadOnlySave();
         if (button == QStringLiteral("Save As\u2026"))
             chooseSaveAsDestination();
         break;
     case Alert::openLargeFile:
         if (button == QLatin1String("Open Read-Only"))
-            m.editorTabs().openLargeFileReadOnly();
+            tabs_->openLargeFileReadOnly();
         else
-            m.editorTabs().cancelLargeFileOpen();
+            tabs_->cancelLargeFileOpen();
         break;
     case Alert::createEnvironment:
         if (packages_)
@@ -547,14 +556,14 @@ void QuelboWorkspaceConfirmations::answer(Alert alert, const QString &button)
         if (answeredFile.isEmpty())
             break;
         if (button == QLatin1String("Restore"))
-            m.documentSaving().restoreRecoveryCopy(answeredFile);
+            saving_.restoreRecoveryCopy(answeredFile);
         else if (button == QLatin1String("Discard"))
-            m.documentSaving().discardRecoveryCopy(answeredFile);
+            saving_.discardRecoveryCopy(answeredFile);
         else
-            m.documentSaving().postponeRecoveryCopy(answeredFile);
+            saving_.postponeRecoveryCopy(answeredFile);
         break;
     case Alert::error:
-        m.setErrorMessage(std::nullopt);
+        alert_.setErrorMessage(std::nullopt);
         break;
     }
     QTimer::singleShot(0, this, &QuelboWorkspaceConfirmations::sync);
@@ -562,23 +571,22 @@ void QuelboWorkspaceConfirmations::answer(Alert alert, const QString &button)
 
 void QuelboWorkspaceConfirmations::chooseSaveAsDestination()
 {
-    if (!model_ || !model_->editorTabs().selectedFileURL())
+    if (!tabs_ || !tabs_->selectedFileURL())
         return;
-    const QUrl source = *model_->editorTabs().selectedFileURL();
+    const QUrl source = *tabs_->selectedFileURL();
     auto *chooser = new QFileDialog(window_, QStringLiteral("Save As"), QFileInfo(source.toLocalFile()).absolutePath());
     chooser->setAcceptMode(QFileDialog::AcceptSave);
     chooser->selectFile(QFileInfo(source.toLocalFile()).fileName());
     chooser->setAttribute(Qt::WA_DeleteOnClose);
     connect(chooser, &QFileDialog::fileSelected, this, [this](const QString &path) {
-        if (model_ && !path.isEmpty())
-            model_->documentSaving().saveFileTo(QUrl::fromLocalFile(path));
+        if (tabs_ && !path.isEmpty())
+            saving_.saveFileTo(QUrl::fromLocalFile(path));
     });
     chooser->open();
 }
 
 QDialog *QuelboWorkspaceConfirmations::makeDialog(Dialog sheet)
 {
-    auto &m = *model_;
     const QuelboChromeColors ink = QuelboChromeColors::current(window_);
     QDialog *dialog = nullptr;
     switch (sheet) {
@@ -588,16 +596,16 @@ QDialog *QuelboWorkspaceConfirmations::makeDialog(Dialog sheet)
     case Dialog::projectSettings:
         // The sheet shows once the settings view it hosts exists.
         if (surfaces_->hasProjectSettingsView() && execution_)
-            dialog = new QuelboProjectSettingsDialog({m.projectSettingsModel(), m.helperStatus(), *execution_, surfaces_}, ink, window_);
+            dialog = new QuelboProjectSettingsDialog({settings_, helper_, *execution_, surfaces_}, ink, window_);
         break;
     case Dialog::cloneRepository: {
-        QUrl parent = QUrl::fromLocalFile(QFileInfo(m.projectURL().toLocalFile()).absolutePath());
-        dialog = new QuelboCloneRepositoryDialog(m.projectURL(), parent, ink,
+        QUrl parent = QUrl::fromLocalFile(QFileInfo(project_.projectURL().toLocalFile()).absolutePath());
+        dialog = new QuelboCloneRepositoryDialog(project_.projectURL(), parent, ink,
                                                  [surfaces = std::weak_ptr(surfaces_)](const QUrl &folder) {
                                                      if (const auto shared = surfaces.lock())
                                                          shared->openProject(folder);
                                                  },
-                                                 m.helperClient(), window_);
+                                                 project_.helperClient(), window_);
         break;
     }
     }
@@ -620,26 +628,25 @@ QDialog *QuelboWorkspaceConfirmations::makeDialog(Dialog sheet)
 
 void QuelboWorkspaceConfirmations::dialogClosed(Dialog sheet)
 {
-    if (!model_)
+    if (!tabs_)
         return;
-    auto &m = *model_;
     switch (sheet) {
     case Dialog::helperOnboarding:
-        if (!m.helper().helperSetupPresented)
+        if (!helper_.state().helperSetupPresented)
             return;
-        m.helperStatus().dismissSetup();
-        m.helperStatus().refreshDependentState();
-        m.gitModel().refreshStatus();
+        helper_.dismissSetup();
+        helper_.refreshDependentState();
+        gitState_.refreshStatus();
         return;
     case Dialog::projectSettings:
-        if (!m.projectSettingsModel().state().projectSettingsPresented)
+        if (!settings_.state().projectSettingsPresented)
             return;
-        m.projectSettingsModel().dismissProjectSettings();
+        settings_.dismissProjectSettings();
         return;
     case Dialog::cloneRepository:
-        if (!m.projectSettingsModel().state().cloneRepositoryPresented)
+        if (!settings_.state().cloneRepositoryPresented)
             return;
-        m.projectSettingsModel().dismissCloneRepository();
+        settings_.dismissCloneRepository();
         return;
     }
 }

@@ -14,15 +14,22 @@
 class QDialog;
 class QMessageBox;
 class QWidget;
-class QuelboWorkspaceModel;
+class QuelboDocumentSavingModel;
+class QuelboEditorTabsModel;
+class QuelboGitModel;
+class QuelboHelperStatusModel;
 class QuelboPackagesController;
+class QuelboProjectFileOperations;
+class QuelboProjectSettingsModel;
+class QuelboWindowAlert;
+class QuelboWindowProject;
 class QuelboRunController;
 class QuelboWorkspaceWindowSurfaces;
 class QuelboGitController;
 
-// The project window's alerts and sheets, driven only by the model: while a
-// field asks for a decision the matching dialog is shown, and each button
-// calls back into the model, which clears the field. A field cleared by the
+// The project window's alerts and sheets, driven only by the models: while
+// a field asks for a decision the matching dialog is shown, and each button
+// calls back into its model, which clears the field. A field cleared by the
 // model while its dialog is up closes the dialog.
 class QuelboWorkspaceConfirmations : public QObject {
     Q_OBJECT
@@ -31,7 +38,16 @@ public:
     enum class Dialog { helperOnboarding, projectSettings, cloneRepository };
 
     struct Models {
-        QuelboWorkspaceModel &workspace;
+        QuelboWindowProject &project;
+        QuelboWindowAlert &alert;
+        // The questions of switching and closing tabs, and of saving.
+        QuelboEditorTabsModel &tabs;
+        QuelboDocumentSavingModel &saving;
+        QuelboProjectFileOperations &fileOperations;
+        // What the window shows of Git: a file Git changed under unsaved edits.
+        QuelboGitModel &gitState;
+        QuelboHelperStatusModel &helper;
+        QuelboProjectSettingsModel &settings;
         QuelboRunController &execution;
         QuelboGitController &git;
         QuelboPackagesController &packages;
@@ -73,7 +89,15 @@ private:
 
     QuelboGitController *git() const;
 
-    QPointer<QuelboWorkspaceModel> model_;
+    QuelboWindowProject &project_;
+    QuelboWindowAlert &alert_;
+    // The window's models go together; the tabs model stands for them all.
+    QPointer<QuelboEditorTabsModel> tabs_;
+    QuelboDocumentSavingModel &saving_;
+    QuelboProjectFileOperations &fileOperations_;
+    QuelboGitModel &gitState_;
+    QuelboHelperStatusModel &helper_;
+    QuelboProjectSettingsModel &settings_;
     QPointer<QuelboRunController> execution_;
     QPointer<QuelboGitController> git_;
     QPointer<QuelboPackagesController> packages_;

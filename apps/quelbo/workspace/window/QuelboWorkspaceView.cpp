@@ -73,6 +73,7 @@ private:
 QuelboWorkspaceView::QuelboWorkspaceView(Models models, QWidget *parent)
     : QuelboWorkspaceViewBase(parent)
     , model_(models.workspace)
+    , navigation_(models.workspaceParts.navigationModel)
     , execution_(models.execution)
     , surfaces_(models.surfaces)
 {
@@ -83,7 +84,7 @@ QuelboWorkspaceView::QuelboWorkspaceView(Models models, QWidget *parent)
     refreshOn(model.editorTabs(), &QuelboEditorTabsModel::selectedFileChanged);
     refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
-    refreshOn(model.navigationModel(), &QuelboNavigationModel::changed);
+    refreshOn(models.workspaceParts.navigationModel, &QuelboNavigationModel::changed);
     const auto &layout = model.layout();
     sizes_ = {layout.leftColumnWidth, layout.leftSlotSplit, layout.dockHeight, layout.aiColumnWidth};
     git_ = new QuelboGitActionsController({model.gitWindow(), model.layoutModel(), services.git(), services.workingTree()}, this);
@@ -91,7 +92,7 @@ QuelboWorkspaceView::QuelboWorkspaceView(Models models, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    toolbar_ = new QuelboWorkspaceToolbar({model.projectURL(), model.editorTabs(), model.runModel(), model.terminalsModel(), model.gitModel(),
+    toolbar_ = new QuelboWorkspaceToolbar({model.projectURL(), model.editorTabs(), models.workspaceParts.runModel, models.workspaceParts.terminalsModel, model.gitModel(),
                                            model.helperStatus(), model.projectSettingsModel(), model.layoutModel(), model.projectStore(),
                                            execution_, services.workingTree(), *git_, surfaces},
                                           this);
@@ -139,8 +140,8 @@ QuelboWorkspaceView::QuelboWorkspaceView(Models models, QWidget *parent)
     workRow_->addSpacing(int(kGap));
     workRow_->addWidget(rightRail_);
     mainColumn->addLayout(workRow_, 1);
-    statusBar_ = new QuelboStatusBar({model.projectURL(), model.editorTabs(), model.documentState(), model.editorActions(),
-                                      model.runModel(), model.checkerActivity(), model.helperStatus(), model.layoutModel(),
+    statusBar_ = new QuelboStatusBar({model.projectURL(), model.editorTabs(), model.documentState(), models.workspaceParts.editorActions,
+                                      models.workspaceParts.runModel, models.workspaceParts.checkerActivity, model.helperStatus(), model.layoutModel(),
                                       model.projectSettingsModel(), services.packages(), surfaces},
                                      this);
     auto *statusHolder = new QVBoxLayout;
@@ -150,7 +151,10 @@ QuelboWorkspaceView::QuelboWorkspaceView(Models models, QWidget *parent)
     row->addLayout(mainColumn, 1);
     outer->addLayout(row, 1);
 
-    confirmations_ = new QuelboWorkspaceConfirmations({model, execution_, services.git(), services.packages(), surfaces_}, this);
+    confirmations_ = new QuelboWorkspaceConfirmations({model, model, model.editorTabs(), model.documentSaving(), models.workspaceParts.fileOperations,
+                                                       model.gitModel(), model.helperStatus(), model.projectSettingsModel(), execution_,
+                                                       services.git(), services.packages(), surfaces_},
+                                                      this);
 
     // The editor bridge follows the engine setting at once.
     connect(&QuelboEditorEngineManager::shared(), &QuelboEditorEngineManager::changed, this, [weakModel = QPointer(&model)] {
@@ -260,7 +264,7 @@ void QuelboWorkspaceView::arrangeRightColumn()
 
 void QuelboWorkspaceView::updatePalette()
 {
-    const auto mode = model().navigationModel().state().paletteMode;
+    const auto mode = navigation_.state().paletteMode;
     const std::optional<int> key = mode ? std::optional(int(*mode)) : std::nullopt;
     if (key == paletteMode_)
         return;
@@ -271,10 +275,9 @@ void QuelboWorkspaceView::updatePalette()
     dimmer_ = nullptr;
     if (!mode)
         return;
-    const QPointer<QuelboWorkspaceModel> weak(&model());
-    dimmer_ = new Dimmer([weak] {
-        if (weak)
-            weak->navigationModel().setPaletteMode(std::nullopt);
+    dimmer_ = new Dimmer([navigation = QPointer(&navigation_)] {
+        if (navigation)
+            navigation->setPaletteMode(std::nullopt);
     }, this);
     dimmer_->setGeometry(rect());
     dimmer_->show();

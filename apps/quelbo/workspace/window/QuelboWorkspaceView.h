@@ -5,6 +5,7 @@
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 class QDialog;
+class QuelboNavigationModel;
 class QHBoxLayout;
 class QuelboEvaluateExpressionDialog;
 class QuelboGitActionsController;
@@ -79,6 +80,8 @@ private:
     void updatePalette();
 
     QuelboWorkspaceModel &model_;
+    // The palette shown over the window, and dismissed by a click beside it.
+    QuelboNavigationModel &navigation_;
     QuelboRunController &execution_;
     std::shared_ptr<QuelboWorkspaceWindowSurfaces> surfaces_;
     QuelboLiveSizes sizes_;

@@ -12,7 +12,7 @@
 
 QuelboWorkspaceWindowParts QuelboWorkspaceWindowParts::fromSession(QuelboWorkspaceSession &session)
 {
-    return {session.model(), session.execution(), session.services(), std::make_shared<QuelboWorkspaceWindowSurfaces>(session)};
+    return {session.model(), session.parts(), session.execution(), session.services(), std::make_shared<QuelboWorkspaceWindowSurfaces>(session)};
 }
 
 QuelboWorkspaceWindowSurfaces::QuelboWorkspaceWindowSurfaces(QuelboWorkspaceSession &session)
@@ -107,7 +107,7 @@ QWidget *QuelboWorkspaceWindowSurfaces::helperRequiredState(const QString &title
 void QuelboWorkspaceWindowSurfaces::openDetached(QuelboWorkspacePanelID panel)
 {
     if (session_)
-        QuelboDetachedPanelView::openFor(panel, {session_->model(), session_->execution(), session_->services(), shared_from_this()});
+        QuelboDetachedPanelView::openFor(panel, {session_->model(), session_->parts(), session_->execution(), session_->services(), shared_from_this()});
 }
 
 // ---- Session operations ----------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceLayoutModes.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelID.h"
 #include "apps/quelbo/workspace/model/QuelboNavigationPaletteMode.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModelParts.h"
 
 #include <QPointer>
 #include <QString>
@@ -26,12 +27,13 @@ class QuelboWorkspaceWindowSurfaces;
 struct QuelboProjectSettingsDialogActions;
 struct QuelboProjectSnapshot;
 
-// What a project window is composed of: its three models and the maker of
-// the places other parts of the application fill. The root view, the
-// centre area and a detached panel take it whole and hand each child only
-// the models it shows.
+// What a project window is composed of: its three models, the workspace
+// model's sub-models, and the maker of the places other parts of the
+// application fill. The root view, the centre area and a detached panel
+// take it whole and hand each child only the models it shows.
 struct QuelboWorkspaceWindowParts {
     QuelboWorkspaceModel &workspace;
+    QuelboWorkspaceModelParts workspaceParts;
     QuelboRunController &execution;
     QuelboServicesController &services;
     std::shared_ptr<QuelboWorkspaceWindowSurfaces> surfaces;

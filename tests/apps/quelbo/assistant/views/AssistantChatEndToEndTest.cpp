@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ TEST_F(AssistantChatEndToEndTest, TheAgentReadsTwoFilesThenItsEditIsWritten)
     EXPECT_TRUE(assistant->entries()[1].text.startsWith(QStringLiteral("The total now adds the tax.")));
 
     // The reviewed batch is written through the window, all or none.
-    auto applying = workspace->assistantEditsModel().applyProposals(assistant->pendingEdits());
+    auto applying = workspaceParts(*workspace).assistantEditsModel.applyProposals(assistant->pendingEdits());
     ASSERT_TRUE(QTest::qWaitFor([&] { return applying.isFinished(); }, 10000));
     ASSERT_TRUE(applying.result().has_value()) << applying.result().error().description.toStdString();
     assistant->editsApplied({edit});

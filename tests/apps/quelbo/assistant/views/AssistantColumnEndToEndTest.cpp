@@ -37,6 +37,7 @@
 #include <QSignalSpy>
 
 #include <atomic>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -160,7 +161,7 @@ TEST_F(AssistantColumnEndToEndTest, AskApplyAnEditAndRejectAnother)
     // The local history holds the text before the edit and the edit, each
     // labelled, newest first.
     ASSERT_FALSE(QFileInfo::exists(projectPath + QStringLiteral("/.git")));
-    QuelboLocalHistoryStore &history = session->localHistoryStore();
+    QuelboLocalHistoryStore &history = workspaceParts(*session).localHistoryStore;
     const QUrl project = session->projectURL();
     auto listed = history.snapshots(url("stats.py"), project);
     ASSERT_TRUE(QTest::qWaitFor([&] { return listed.isFinished(); }, 10000));

@@ -15,6 +15,7 @@
 #include <QTextBlock>
 
 #include <functional>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -210,7 +211,7 @@ TEST_F(NativeEditorTest, AnUnchangedDecorationUpdateAppliesNothing)
     write(QStringLiteral("t.py"), QByteArray("import os\n\ndef test_one():\n    assert os\n"));
     makeEditor();
     select(QStringLiteral("t.py"));
-    model->toolResults().setDiagnostics({
+    workspaceParts(*model).toolResults.setDiagnostics({
         {QStringLiteral("1"), file(QStringLiteral("t.py")), std::nullopt, 1, 8, QStringLiteral("Warning"), QStringLiteral("unused"), {}},
         {QStringLiteral("2"), file(QStringLiteral("other.py")), QStringLiteral("t.py"), 1, 200, QStringLiteral("error"), QStringLiteral("bad"), {}},
     });
@@ -245,7 +246,7 @@ TEST_F(NativeEditorTest, ARunningCheckOfTheShownFileFadesItsMarksAndSaysSo)
     write(QStringLiteral("other.py"), QByteArray("x = 1\n"));
     makeEditor();
     select(QStringLiteral("t.py"));
-    model->toolResults().setDiagnostics({
+    workspaceParts(*model).toolResults.setDiagnostics({
         {QStringLiteral("1"), file(QStringLiteral("t.py")), std::nullopt, 2, 9, QStringLiteral("error"), QStringLiteral("missing"), {}},
     });
     settle();
@@ -257,11 +258,11 @@ TEST_F(NativeEditorTest, ARunningCheckOfTheShownFileFadesItsMarksAndSaysSo)
     const auto shown = [&] { return std::tuple{underline().alphaF() < 1, editor->gutterView()->diagnosticsStale, view().cornerNote()}; };
     ASSERT_EQ(shown(), std::tuple(false, false, QString()));
 
-    model->toolResults().beginFileCheck(file(QStringLiteral("other.py")));
+    workspaceParts(*model).toolResults.beginFileCheck(file(QStringLiteral("other.py")));
     settle();
     EXPECT_EQ(shown(), std::tuple(false, false, QString())) << "another file's check";
 
-    model->toolResults().beginFileCheck(file(QStringLiteral("t.py")));
+    workspaceParts(*model).toolResults.beginFileCheck(file(QStringLiteral("t.py")));
     settle();
     EXPECT_EQ(shown(), std::tuple(true, true, QStringLiteral("Checking t.py\u2026")));
     // The note sits inside the text area, in its lower right corner.
@@ -273,8 +274,8 @@ TEST_F(NativeEditorTest, ARunningCheckOfTheShownFileFadesItsMarksAndSaysSo)
     EXPECT_GT(note->geometry().center().x(), area.center().x());
     EXPECT_GT(note->geometry().center().y(), area.center().y());
 
-    model->toolResults().endFileCheck(file(QStringLiteral("t.py")));
-    model->toolResults().setDiagnostics({});
+    workspaceParts(*model).toolResults.endFileCheck(file(QStringLiteral("t.py")));
+    workspaceParts(*model).toolResults.setDiagnostics({});
     settle();
     EXPECT_TRUE(view().layerSelections(QuelboCodeEditorView::Layer::decorations).isEmpty());
     EXPECT_EQ(view().cornerNote(), QString());
@@ -291,10 +292,10 @@ TEST_F(NativeEditorTest, TheGutterTogglesBreakpointsThroughTheModel)
     const QRectF second = gutter.visibleBreakpointHitRects.value(2);
     ASSERT_FALSE(second.isEmpty());
     gutter.click(QPointF(10, second.center().y()));
-    EXPECT_EQ(model->bookmarksModel().breakpointLines(url(QStringLiteral("b.py"))), (QList<qint64>{2}));
+    EXPECT_EQ(workspaceParts(*model).bookmarksModel.breakpointLines(url(QStringLiteral("b.py"))), (QList<qint64>{2}));
     EXPECT_TRUE(gutter.breakpointLines.contains(2));
     gutter.onSetBreakpointCondition(2, QStringLiteral("a > 0"));
-    EXPECT_EQ(model->bookmarksModel().breakpointConditions(url(QStringLiteral("b.py"))).value(2), QStringLiteral("a > 0"));
+    EXPECT_EQ(workspaceParts(*model).bookmarksModel.breakpointConditions(url(QStringLiteral("b.py"))).value(2), QStringLiteral("a > 0"));
 }
 
 TEST_F(NativeEditorTest, AFileThatFailsToLoadLeavesAnEmptyReadOnlyViewThatIsNeverSaved)

@@ -6,6 +6,7 @@
 
 #include <QFontInfo>
 #include <QTextBlock>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -119,16 +120,16 @@ TEST_F(NativeEditorTest, GutterClicksRouteByAreaAndShowTheConditionEditor)
     EXPECT_FALSE(gutter.foldedLines.contains(1));
 
     gutter.secondaryClick({8, mid});
-    EXPECT_EQ(model->bookmarksModel().breakpointLines(url(QStringLiteral("test_g.py"))), (QList<qint64>{1}));
+    EXPECT_EQ(workspaceParts(*model).bookmarksModel.breakpointLines(url(QStringLiteral("test_g.py"))), (QList<qint64>{1}));
     ASSERT_TRUE(gutter.breakpointPopup);
     auto *popover = gutter.breakpointPopup.data();
     popover->conditionField()->setText(QStringLiteral("   "));
     popover->saveCondition();
-    EXPECT_TRUE(model->bookmarksModel().breakpointConditions(url(QStringLiteral("test_g.py"))).isEmpty());
+    EXPECT_TRUE(workspaceParts(*model).bookmarksModel.breakpointConditions(url(QStringLiteral("test_g.py"))).isEmpty());
     gutter.secondaryClick({8, mid});
     gutter.breakpointPopup->conditionField()->setText(QStringLiteral(" x > 1 "));
     gutter.breakpointPopup->saveCondition();
-    EXPECT_EQ(model->bookmarksModel().breakpointConditions(url(QStringLiteral("test_g.py"))).value(1), QStringLiteral("x > 1"));
+    EXPECT_EQ(workspaceParts(*model).bookmarksModel.breakpointConditions(url(QStringLiteral("test_g.py"))).value(1), QStringLiteral("x > 1"));
 }
 
 } // namespace
@@ -222,14 +223,14 @@ TEST_F(NativeEditorTest, AGutterClickTogglesAndDrawsTheBreakpointOfTheLineBeside
             if (top < 0 || bottom > gutter.height())
                 continue; // partly scrolled out
             gutter.click(QPointF(8, (top + bottom) / 2.0));
-            ASSERT_EQ(model->bookmarksModel().breakpointLines(url(QStringLiteral("g.py"))), QList<qint64>{line}) << "clicked beside line " << line;
+            ASSERT_EQ(workspaceParts(*model).bookmarksModel.breakpointLines(url(QStringLiteral("g.py"))), QList<qint64>{line}) << "clicked beside line " << line;
             settle();
             const auto dot = redDotRows(gutter);
             ASSERT_TRUE(dot) << "no dot drawn for line " << line;
             EXPECT_TRUE(dot->first >= top && dot->second < bottom)
                 << "line " << line << " is at rows " << top << "-" << bottom << ", its dot at " << dot->first << "-" << dot->second;
             gutter.click(QPointF(8, (top + bottom) / 2.0));
-            ASSERT_TRUE(model->bookmarksModel().breakpointLines(url(QStringLiteral("g.py"))).isEmpty());
+            ASSERT_TRUE(workspaceParts(*model).bookmarksModel.breakpointLines(url(QStringLiteral("g.py"))).isEmpty());
         }
     }
     QuelboEditorSettingsStore::shared().setSettings(before);

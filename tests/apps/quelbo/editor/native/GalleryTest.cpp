@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleFactory>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -64,13 +65,13 @@ def test_area():
         makeEditor();
         editor->resize(820, 440);
         select(QStringLiteral("test_shapes.py"));
-        model->toolResults().setDiagnostics({{QStringLiteral("1"), file(QStringLiteral("test_shapes.py")), std::nullopt, 16,
+        workspaceParts(*model).toolResults.setDiagnostics({{QStringLiteral("1"), file(QStringLiteral("test_shapes.py")), std::nullopt, 16,
                                                 12, QStringLiteral("warning"), QStringLiteral("unused"), {}}});
         // Breakpoints outlive the window: the second picture has it already.
-        if (!model->bookmarksModel().breakpointLines(url(QStringLiteral("test_shapes.py"))).contains(11))
-            model->bookmarksModel().toggleBreakpoint(url(QStringLiteral("test_shapes.py")), 11);
-        model->runModel().setDebugLocation(QuelboDebugLocation{url(QStringLiteral("test_shapes.py")), 16});
-        model->toolResults().setShowCoverageInEditor(true);
+        if (!workspaceParts(*model).bookmarksModel.breakpointLines(url(QStringLiteral("test_shapes.py"))).contains(11))
+            workspaceParts(*model).bookmarksModel.toggleBreakpoint(url(QStringLiteral("test_shapes.py")), 11);
+        workspaceParts(*model).runModel.setDebugLocation(QuelboDebugLocation{url(QStringLiteral("test_shapes.py")), 16});
+        workspaceParts(*model).toolResults.setShowCoverageInEditor(true);
         view().setFocus();
         view().applySelections({{view().text().indexOf(QStringLiteral("circle =")), 0},
                                 {view().text().indexOf(QStringLiteral("assert")), 0}});

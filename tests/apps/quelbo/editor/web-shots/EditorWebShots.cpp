@@ -28,6 +28,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 using ShotSupport::settle;
 using ShotSupport::write;
@@ -169,8 +170,8 @@ int main(int argc, char **argv)
         return 1;
     }
     model->layoutModel().minimizeResultsSurface(); // the editor gets the whole column
-    model->bookmarksModel().toggleBreakpoint(report, 14);
-    model->runModel().setDebugLocation(QuelboDebugLocation{report, 13});
+    workspaceParts(*model).bookmarksModel.toggleBreakpoint(report, 14);
+    workspaceParts(*model).runModel.setDebugLocation(QuelboDebugLocation{report, 13});
     QuelboAceDiagnosticsPayload diagnostics;
     diagnostics.diagnostics = {
         diagnostic(report.toLocalFile(), 25, 19, "error", "\"wek\" is not defined", "reportUndefinedVariable"),

@@ -42,6 +42,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -1088,7 +1089,7 @@ TEST_F(ACEWebViewTest, ProblemsOfTheShownFileAppearInTheGutterAndUnderTheText)
     open(url);
     const QString path = url.toLocalFile();
     const QString other = put(QStringLiteral("other.py"), "x = 1\n").toLocalFile();
-    model->toolResults().setDiagnostics({
+    workspaceParts(*model).toolResults.setDiagnostics({
         {QStringLiteral("1"), path, std::nullopt, 2, 9, QStringLiteral("error"), QStringLiteral("\"undefined_name\" is not defined"), {}},
         {QStringLiteral("2"), path, std::nullopt, 1, 8, QStringLiteral("warning"), QStringLiteral("Import \"os\" is not accessed"), {}},
         {QStringLiteral("3"), other, std::nullopt, 1, 1, QStringLiteral("error"), QStringLiteral("elsewhere"), {}},
@@ -1111,7 +1112,7 @@ TEST_F(ACEWebViewTest, ProblemsOfTheShownFileAppearInTheGutterAndUnderTheText)
     }, 10000)) << "the underline is drawn";
 
     // The server answers again: the file is clean now.
-    model->toolResults().setDiagnostics({});
+    workspaceParts(*model).toolResults.setDiagnostics({});
     EXPECT_TRUE(QTest::qWaitFor([&] { return annotations().isEmpty() && underlined().isEmpty(); }, 10000))
         << annotations().toStdString() << " / " << underlined().toStdString();
 }
@@ -1126,7 +1127,7 @@ TEST_F(ACEWebViewTest, ARunningCheckOfTheShownFileFadesItsMarksAndSaysSo)
     const QUrl url = put(QStringLiteral("checked.py"), "value = undefined_name\n");
     const QUrl other = put(QStringLiteral("other.py"), "x = 1\n");
     open(url);
-    model->toolResults().setDiagnostics({
+    workspaceParts(*model).toolResults.setDiagnostics({
         {QStringLiteral("1"), url.toLocalFile(), std::nullopt, 1, 9, QStringLiteral("error"), QStringLiteral("not defined"), {}},
     });
     // The note's text, or "-" while it is hidden, and the underline's strength.
@@ -1138,11 +1139,11 @@ TEST_F(ACEWebViewTest, ARunningCheckOfTheShownFileFadesItsMarksAndSaysSo)
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown() == QStringLiteral("-|1"); }, 10000)) << shown().toStdString();
 
-    model->toolResults().beginFileCheck(other.toLocalFile());
+    workspaceParts(*model).toolResults.beginFileCheck(other.toLocalFile());
     QTest::qWait(300);
     EXPECT_EQ(shown(), QStringLiteral("-|1")) << "another file's check";
 
-    model->toolResults().beginFileCheck(url.toLocalFile());
+    workspaceParts(*model).toolResults.beginFileCheck(url.toLocalFile());
     const QString checking = QStringLiteral("Checking checked.py\u2026|0.35");
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == checking; }, 10000)) << shown().toStdString();
     // The note stays inside the page, clear of the pointer.
@@ -1162,7 +1163,7 @@ TEST_F(ACEWebViewTest, ARunningCheckOfTheShownFileFadesItsMarksAndSaysSo)
     ASSERT_TRUE(switchTo(url));
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == checking; }, 10000)) << shown().toStdString();
 
-    model->toolResults().endFileCheck(url.toLocalFile());
+    workspaceParts(*model).toolResults.endFileCheck(url.toLocalFile());
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == QStringLiteral("-|1"); }, 10000)) << shown().toStdString();
 }
 
@@ -1181,7 +1182,7 @@ TEST_F(ACEWebViewTest, ASwitchToAKeptSessionIsOnePageCallCarryingFlagAndProblems
         out.write("def len(obj) -> int: ...\n");
     }
     const QUrl own = put(QStringLiteral("own.py"), "import os\nvalue = undefined_name\n");
-    model->toolResults().setDiagnostics({
+    workspaceParts(*model).toolResults.setDiagnostics({
         {QStringLiteral("1"), own.toLocalFile(), std::nullopt, 2, 9, QStringLiteral("error"), QStringLiteral("not defined"), {}},
     });
     open(own);
@@ -1706,9 +1707,9 @@ TEST_F(EditorModelTest, PageMessagesReachTheModel)
     openInModel(fileURL);
     QuelboACEEditorCoordinator coordinator(editorModelsOf(*model));
     coordinator.handleScriptMessage(QStringLiteral("msg"), QVariantMap{{"breakpoint_toggled", QVariantMap{{"line", 2.0}}}});
-    EXPECT_EQ(model->bookmarksModel().breakpointLines(fileURL), QList<qint64>{2});
+    EXPECT_EQ(workspaceParts(*model).bookmarksModel.breakpointLines(fileURL), QList<qint64>{2});
     coordinator.handleScriptMessage(QStringLiteral("msg"), QVariantMap{{"breakpoint_toggled", QVariantMap{}}});
-    EXPECT_EQ(model->bookmarksModel().breakpointLines(fileURL), QList<qint64>{2}) << "without a line nothing is toggled";
+    EXPECT_EQ(workspaceParts(*model).bookmarksModel.breakpointLines(fileURL), QList<qint64>{2}) << "without a line nothing is toggled";
 
     const QVariantMap status{{"line", 4}, {"column", 2}, {"lineEnding", "LF"}, {"usesSpaces", true}, {"tabSize", 4}};
     coordinator.handleScriptMessage(QStringLiteral("msg"), QVariantMap{{"editor_status", status}});
@@ -2058,11 +2059,11 @@ TEST_F(ACEWebViewTest, ARightClickOnALineNumberEditsTheBreakpointCondition)
     }, 10000)) << "no condition popup";
     EXPECT_FALSE(openMenu()) << "the editor's menu opened too";
     EXPECT_EQ(popup->line(), 2);
-    EXPECT_EQ(model->bookmarksModel().breakpointLines(file), QList<qint64>{2}) << "the line got a breakpoint";
+    EXPECT_EQ(workspaceParts(*model).bookmarksModel.breakpointLines(file), QList<qint64>{2}) << "the line got a breakpoint";
     popup->conditionField()->setText(QStringLiteral("y > 1"));
     popup->saveCondition();
-    EXPECT_EQ(model->bookmarksModel().breakpointConditions(file).value(2), QStringLiteral("y > 1"));
-    EXPECT_EQ(model->bookmarksModel().breakpointLines(file), QList<qint64>{2}) << "the condition keeps its breakpoint";
+    EXPECT_EQ(workspaceParts(*model).bookmarksModel.breakpointConditions(file).value(2), QStringLiteral("y > 1"));
+    EXPECT_EQ(workspaceParts(*model).bookmarksModel.breakpointLines(file), QList<qint64>{2}) << "the condition keeps its breakpoint";
 }
 
 // Ctrl+click on a name goes to its definition (the real language server

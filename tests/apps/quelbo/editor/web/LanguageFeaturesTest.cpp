@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -110,8 +111,8 @@ TEST_F(EditorModelTest, DefinitionsOpenAtLineOneOrMore)
     found.definitions = {{target.toLocalFile(), std::nullopt, 0, 4}};
     coordinator.presentLanguageResult(request, found);
     EXPECT_TRUE(QTest::qWaitFor([&] { return model->editorTabs().selectedFileURL() == target; }, 10000));
-    ASSERT_TRUE(model->navigationModel().currentLocation().has_value());
-    EXPECT_EQ(model->navigationModel().currentLocation()->line, 1);
+    ASSERT_TRUE(workspaceParts(*model).navigationModel.currentLocation().has_value());
+    EXPECT_EQ(workspaceParts(*model).navigationModel.currentLocation()->line, 1);
 
     openInModel(first);
     request.fileURL = target; // an answer for a file no longer shown

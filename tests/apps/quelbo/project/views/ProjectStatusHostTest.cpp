@@ -47,6 +47,7 @@
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -377,7 +378,7 @@ TEST_F(ProjectStatusHostTest, AProjectTaskRunsThroughTheWindowAndItsResultRefres
 
     host->runProjectTask(QuelboProjectTask::compile);
     EXPECT_EQ(host->controller().activity().runningProjectTask, QuelboProjectTask::compile);
-    EXPECT_EQ(model->toolResults().state().runningProjectTask, QuelboProjectTask::compile);
+    EXPECT_EQ(workspaceParts(*model).toolResults.state().runningProjectTask, QuelboProjectTask::compile);
     EXPECT_FALSE(actions.busyIndicator()->isHidden());
     EXPECT_FALSE(actions.stopTaskButton()->isHidden());
     // A second task waits for the first.
@@ -581,7 +582,7 @@ TEST_F(ProjectStatusHostTest, StoppingARunningProjectTaskEndsItAndClearsTheStrip
     EXPECT_EQ(host->controller().activity(), QuelboProjectStatusActivity{});
     EXPECT_TRUE(actions.stopTaskButton()->isHidden());
     EXPECT_TRUE(actions.busyIndicator()->isHidden());
-    EXPECT_FALSE(model->toolResults().state().runningProjectTask.has_value());
+    EXPECT_FALSE(workspaceParts(*model).toolResults.state().runningProjectTask.has_value());
     const auto &record = model->projectStore().project.lastTaskResult;
     ASSERT_TRUE(record.has_value());
     EXPECT_EQ(record->task, QuelboProjectTask::compile);

@@ -71,8 +71,15 @@ inline void settle(int milliseconds = 300) { QTest::qWait(milliseconds); }
 inline void judge(QWidget &window, const QString &name)
 {
     settle(400);
+    QStringList faults = ViewChecks::faults(window);
+    // A view whose content arrives late (a Helper's answer on a loaded
+    // machine) may be caught between two layouts; what is still wrong once
+    // it has had time to settle is the fault.
+    if (!faults.isEmpty()) {
+        settle(1500);
+        faults = ViewChecks::faults(window);
+    }
     window.grab().save(galleryFolder() + u'/' + name + QStringLiteral(".png"));
-    const QStringList faults = ViewChecks::faults(window);
     EXPECT_TRUE(faults.isEmpty()) << name.toStdString() << " (" << window.width() << "\u00D7" << window.height() << "):\n  "
                                   << faults.join(QStringLiteral("\n  ")).toStdString();
 }

@@ -14,6 +14,7 @@
 #include <QTabBar>
 
 #include <gtest/gtest.h>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ TEST_F(ViewsGallery, RunPanelMessagesAndTheConsole)
 
     model().layoutModel().dockPanel(QuelboResultsSurface::console);
     execution().console().runSelectedFileInConsole();
-    QTest::qWaitFor([&] { return !model().terminalsModel().state(QuelboResultsSurface::console).executionRunning; }, 60000);
+    QTest::qWaitFor([&] { return !workspaceParts(model()).terminalsModel.state(QuelboResultsSurface::console).executionRunning; }, 60000);
     judgeAtBothSizes(*window, QStringLiteral("console"), firstSize);
     execution().console().stopPythonConsole();
 }
@@ -59,17 +60,17 @@ TEST_F(ViewsGallery, ThePausedDebuggers)
         model().editorTabs().openFile(forecast);
         settle(1000);
         model().projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(true);
-        model().bookmarksModel().toggleBreakpoint(forecast, 4);
+        workspaceParts(model()).bookmarksModel.toggleBreakpoint(forecast, 4);
         model().layoutModel().dockPanel(QuelboResultsSurface::debug);
         withoutDebugAdapter = debugger.withoutAdapter;
         execution().debugging().startDebugging();
         const bool paused = QTest::qWaitFor([&] {
             if (debugger.withoutAdapter)
                 return model().run().debugLocation && model().run().debugLocation->line == 4;
-            return model().debugger().isPaused() && !model().debugger().variables().isEmpty();
+            return workspaceParts(model()).debugger.isPaused() && !workspaceParts(model()).debugger.variables().isEmpty();
         }, 60000);
         withoutDebugAdapter = false;
-        ASSERT_TRUE(paused) << model().terminalsModel().output(QuelboResultsSurface::debug).toStdString();
+        ASSERT_TRUE(paused) << workspaceParts(model()).terminalsModel.output(QuelboResultsSurface::debug).toStdString();
         settle(800);
         const QString name = QString::fromLatin1(debugger.name);
         judgeAtBothSizes(*window, name, firstSize);
@@ -78,7 +79,7 @@ TEST_F(ViewsGallery, ThePausedDebuggers)
         window->resize(firstSize);
         settle(200);
         execution().stopExecution();
-        model().bookmarksModel().toggleBreakpoint(forecast, 4);
+        workspaceParts(model()).bookmarksModel.toggleBreakpoint(forecast, 4);
         settle(500);
     }
 }

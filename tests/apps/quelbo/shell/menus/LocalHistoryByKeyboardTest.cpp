@@ -28,6 +28,7 @@
 #include <QTimer>
 
 #include <functional>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ TEST_P(LocalHistoryByKeyboard, TheListTakesTheKeyboardAndTabGoesRoundThePane)
     // Two saved versions of the file, as two saves leave them.
     const QUrl a = url(QStringLiteral("a.py"));
     for (const QString &text : {QStringLiteral("x = 1\n"), QStringLiteral("x = 2\n")}) {
-        auto recorded = model->localHistoryStore().record(text, a, QUrl::fromLocalFile(projectPath));
+        auto recorded = workspaceParts(*model).localHistoryStore.record(text, a, QUrl::fromLocalFile(projectPath));
         ASSERT_TRUE(QTest::qWaitFor([&] { return recorded.isFinished(); }, 10000));
     }
     window = std::make_unique<TypingWindow>(model, GetParam(), a, 0);

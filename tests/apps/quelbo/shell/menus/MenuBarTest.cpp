@@ -28,6 +28,7 @@
 #include <QSet>
 #include <QTest>
 #include <QVBoxLayout>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -602,8 +603,8 @@ TEST_F(MenuBarTest, RunItemsFollowTheFileAndTheHelper)
     select({"notes.md"}, "notes.md");
     item({"Run", "Run Current File"})->trigger();
     EXPECT_TRUE(QTest::qWaitFor([&] {
-        return model->editorActions().state().status == std::optional<QString>("notes.md is not a Python file, so there is nothing to run.");
-    }, 5000)) << model->editorActions().state().status.value_or(QString()).toStdString();
+        return workspaceParts(*model).editorActions.state().status == std::optional<QString>("notes.md is not a Python file, so there is nothing to run.");
+    }, 5000)) << workspaceParts(*model).editorActions.state().status.value_or(QString()).toStdString();
     // The configuration items name the active configuration.
     EXPECT_TRUE(commands->item({"Run", QString::fromUtf8("Run \u201C") + model->projectSettingsModel().activeRunConfigurationName() + QString::fromUtf8("\u201D")}));
     // Stepping needs a paused debugger.
@@ -771,13 +772,13 @@ TEST_F(MenuBarTest, TransformsNeedAPythonFileAndNoTransformRunning)
     model->editorBridge().attach(&page);
     model->editorBridge().activeEngine = QuelboEditorEngine::ace;
     item({"Code", "Reformat Code"})->trigger();
-    ASSERT_TRUE(model->editorActions().state().transformRunning);
+    ASSERT_TRUE(workspaceParts(*model).editorActions.state().transformRunning);
     for (const QString &title : transforms)
         EXPECT_FALSE(item({"Code", title})->isEnabled()) << title.toStdString();
     EXPECT_FALSE(item({"Refactor", "Extract Method\u2026"})->isEnabled());
     page.answer.reportAndMoveResult(QuelboEditorResult<QString>(std::unexpected(QuelboEditorError::editorUnavailable())));
     page.answer.reportFinished();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->editorActions().state().transformRunning; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !workspaceParts(*model).editorActions.state().transformRunning; }));
     model->editorBridge().detach(&page);
 
     // Problems need diagnostics.
@@ -787,7 +788,7 @@ TEST_F(MenuBarTest, TransformsNeedAPythonFileAndNoTransformRunning)
     diagnostic.line = 1;
     diagnostic.column = 1;
     diagnostic.message = QStringLiteral("unused import");
-    model->toolResults().setDiagnostics({diagnostic});
+    workspaceParts(*model).toolResults.setDiagnostics({diagnostic});
     EXPECT_TRUE(item({"Navigate", "Next Problem"})->isEnabled());
     EXPECT_TRUE(item({"Navigate", "Previous Problem"})->isEnabled());
 }
@@ -804,7 +805,7 @@ TEST_F(MenuBarTest, NavigateItemsFollowTheirHistories)
     EXPECT_TRUE(item({"Navigate", "Back"})->isEnabled());
     EXPECT_FALSE(item({"Navigate", "Forward"})->isEnabled());
     item({"Navigate", "Recent Files\u2026"})->trigger();
-    EXPECT_EQ(model->navigationModel().state().paletteMode, QuelboNavigationPaletteMode::recent);
+    EXPECT_EQ(workspaceParts(*model).navigationModel.state().paletteMode, QuelboNavigationPaletteMode::recent);
 
     select({"notes.md"}, "notes.md");
     FakeWebCoordinator web;
@@ -853,9 +854,9 @@ TEST_F(MenuBarTest, GoToLineAddBookmarkAndHelpAnswerTheirKeys)
     }
 
     QTest::keySequence(window.get(), QuelboKeymap::sequence(QuelboShortcutID::hintAddBookmark));
-    ASSERT_EQ(model->bookmarksModel().bookmarks().size(), 1) << "the key the Bookmarks surface shows adds one";
-    EXPECT_EQ(model->bookmarksModel().bookmarks()[0].line, 4);
-    EXPECT_EQ(model->bookmarksModel().bookmarks()[0].column, 7);
+    ASSERT_EQ(workspaceParts(*model).bookmarksModel.bookmarks().size(), 1) << "the key the Bookmarks surface shows adds one";
+    EXPECT_EQ(workspaceParts(*model).bookmarksModel.bookmarks()[0].line, 4);
+    EXPECT_EQ(workspaceParts(*model).bookmarksModel.bookmarks()[0].column, 7);
 
     QList<QUrl> asked;
     commands->openURL = [&asked](const QUrl &url) {
@@ -887,9 +888,9 @@ TEST_F(MenuBarTest, TheKeysTheHintsShowDoWhatTheHintsSay)
     EXPECT_EQ(native.calls, QStringList{QStringLiteral("command projectFindReferences")});
 
     QTest::keySequence(window.get(), QuelboKeymap::sequence(QuelboShortcutID::hintToggleBreakpoint));
-    EXPECT_EQ(model->bookmarksModel().breakpointLines(model->editorTabs().selectedFileURL()), QList<qint64>{4});
+    EXPECT_EQ(workspaceParts(*model).bookmarksModel.breakpointLines(model->editorTabs().selectedFileURL()), QList<qint64>{4});
     QTest::keySequence(window.get(), QuelboKeymap::sequence(QuelboShortcutID::hintToggleBreakpoint));
-    EXPECT_TRUE(model->bookmarksModel().breakpointLines(model->editorTabs().selectedFileURL()).isEmpty());
+    EXPECT_TRUE(workspaceParts(*model).bookmarksModel.breakpointLines(model->editorTabs().selectedFileURL()).isEmpty());
 }
 
 TEST_F(MenuBarTest, RecentProjectsListsTheStoreInItsOrder)

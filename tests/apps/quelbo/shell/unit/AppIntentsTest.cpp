@@ -13,6 +13,7 @@
 
 #include <QTest>
 #include <QTimer>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 // Failures print as the user reads them.
 void PrintTo(const QuelboAppIntentResult &result, std::ostream *out)
@@ -234,8 +235,8 @@ TEST_F(AppIntentsTest, TestsAndAnalysisReportWhatTheProjectNeedsOrWhatAlreadyRun
     // What already runs is answered, and nothing second is started.
     QuelboWorkspaceSession &busySession = open(beta);
     QuelboWorkspaceModel &busy = busySession.model();
-    busy.toolResults().setTestsRunning(true);
-    busy.toolResults().beginProjectTask(QuelboProjectTask::compile);
+    workspaceParts(busy).toolResults.setTestsRunning(true);
+    workspaceParts(busy).toolResults.beginProjectTask(QuelboProjectTask::compile);
     EXPECT_EQ(resultOf(QuelboRunTestsIntent{entity("beta")}.perform(environment)),
               QuelboAppIntentResult("Tests are already running in beta."));
     EXPECT_EQ(resultOf(QuelboAnalyzeProjectIntent{entity("beta")}.perform(environment)),

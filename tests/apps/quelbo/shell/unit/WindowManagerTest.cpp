@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QMenuBar>
 #include <QTest>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -250,8 +251,8 @@ TEST_F(WindowManagerTest, EvaluateExpressionFromADetachedPanelOpensTheProjectWin
     ASSERT_TRUE(detached);
     // pdb stopped at a line of the debug shell: the program is paused.
     QuelboWorkspaceModel &model = window->model();
-    model.terminalsModel().driverState(QuelboResultsSurface::debug, QuelboTerminalsTestDriver::key())->isRunning = true;
-    model.runModel().setDebugLocation(QuelboDebugLocation{QUrl::fromLocalFile(model.projectURL().toLocalFile() + "/main.py"), 1});
+    workspaceParts(model).terminalsModel.driverState(QuelboResultsSurface::debug, QuelboTerminalsTestDriver::key())->isRunning = true;
+    workspaceParts(model).runModel.setDebugLocation(QuelboDebugLocation{QUrl::fromLocalFile(model.projectURL().toLocalFile() + "/main.py"), 1});
     auto *commands = detached->findChild<QuelboApplicationCommands *>();
     ASSERT_TRUE(commands);
     QAction *evaluate = commands->item({"Run", "Debugging Actions", "Evaluate Expression\u2026"});

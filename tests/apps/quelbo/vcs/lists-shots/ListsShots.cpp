@@ -35,6 +35,7 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QTest>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 using ShotSupport::settle;
 using ShotSupport::shot;
@@ -194,7 +195,7 @@ int main(int argc, char **argv)
     shot(diffView).save(program.options.prefix() + QStringLiteral("diff-long-lines-scrolled.png"));
     diffView.hide();
 
-    session.model().toolResults().setDiagnostics(
+    workspaceParts(session.model()).toolResults.setDiagnostics(
         {diagnostic(QStringLiteral("1"), project, QStringLiteral("src/app.py"), 12, 5, QStringLiteral("error"),
                     QStringLiteral("\"Sessoin\" is not defined")),
          diagnostic(QStringLiteral("2"), project, QStringLiteral("src/app.py"), 30, 9, QStringLiteral("warning"),

@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <limits>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 using ShotSupport::settle;
 using ShotSupport::shot;
@@ -33,7 +34,7 @@ void shootPanels(QuelboWorkspaceSession &session, const QString &project, const 
                        "        return sum(item.price for item in self.items)\n\n    def discount(self, rate):\n        return self.total() * rate\n\n\n"
                        "class Customer:\n    def orders(self):\n        return []\n\n\ndef load_orders(path):\n    return []\n");
     model.refreshProjectTree();
-    ShotSupport::waitFor([&] { return !model.projectTree().isListing(); });
+    ShotSupport::waitFor([&] { return !workspaceParts(model).projectTree.isListing(); });
     model.editorTabs().openFile(QUrl::fromLocalFile(project + QStringLiteral("/src/orders.py")));
     settle();
 
@@ -49,11 +50,11 @@ void shootPanels(QuelboWorkspaceSession &session, const QString &project, const 
     shot(structure).save(prefix + QStringLiteral("structure.png"));
     structure.hide();
 
-    model.bookmarksModel().setBookmarks({{QStringLiteral("src/app.py"), 1, 1, QuelboBookmark::Kind::bookmark, std::nullopt},
+    workspaceParts(model).bookmarksModel.setBookmarks({{QStringLiteral("src/app.py"), 1, 1, QuelboBookmark::Kind::bookmark, std::nullopt},
                                          {QStringLiteral("src/orders.py"), 5, 9, QuelboBookmark::Kind::bookmark, std::nullopt},
                                          {QStringLiteral("src/orders.py"), 6, 9, QuelboBookmark::Kind::breakpoint, QStringLiteral("rate > 0.5")},
                                          {QStringLiteral("src/views.py"), 1, 1, QuelboBookmark::Kind::breakpoint, std::nullopt}});
-    QuelboBookmarksPanel bookmarks({model.bookmarksModel(), model.editorTabs(), model.projectURL()});
+    QuelboBookmarksPanel bookmarks({workspaceParts(model).bookmarksModel, model.editorTabs(), model.projectURL()});
     bookmarks.resize(300, 220);
     bookmarks.show();
     bookmarks.refreshNow();
@@ -68,7 +69,7 @@ void shootPanels(QuelboWorkspaceSession &session, const QString &project, const 
     QuelboFindPanel find(findPanelModels(session));
     find.resize(300, 360);
     find.show();
-    model.projectTree().setSearchText(QStringLiteral("order"));
+    workspaceParts(model).projectTree.setSearchText(QStringLiteral("order"));
     ShotSupport::waitFor([&] { return find.state() == QuelboFindPanel::State::results; });
     settle();
     find.list()->setFocus();
@@ -77,7 +78,7 @@ void shootPanels(QuelboWorkspaceSession &session, const QString &project, const 
     settle();
     shot(find).save(prefix + QStringLiteral("find.png"));
     find.hide();
-    model.projectTree().setSearchText(QString());
+    workspaceParts(model).projectTree.setSearchText(QString());
 
     QWidget window;
     window.resize(700, 460);

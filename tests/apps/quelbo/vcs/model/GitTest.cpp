@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -652,7 +653,7 @@ TEST_F(GitServicesTest, LocalHistoryComparesEachSnapshotWithTheEditorsText)
     const QUrl main = QUrl::fromLocalFile(model->projectURL().toLocalFile() + QStringLiteral("/main.py"));
     ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL().has_value(); }));
     for (const char *version : {"v1\n", "v2\n"}) {
-        auto recorded = model->localHistoryStore().record(QString::fromLatin1(version), main, model->projectURL());
+        auto recorded = workspaceParts(*model).localHistoryStore.record(QString::fromLatin1(version), main, model->projectURL());
         recorded.waitForFinished();
         ASSERT_TRUE(recorded.result().has_value());
     }

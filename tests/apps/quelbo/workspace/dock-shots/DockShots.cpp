@@ -41,6 +41,7 @@
 #include <QThread>
 
 #include <functional>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 using ShotSupport::settle;
 using ShotSupport::shot;
@@ -116,7 +117,7 @@ int main(int argc, char **argv)
     waitFor([&] { return model->run().runInputPrompt.has_value(); });
     settle(500);
     shot(window).save(prefix + "run-input.png");
-    model->runModel().setInput(QStringLiteral("Lisbon"));
+    workspaceParts(*model).runModel.setInput(QStringLiteral("Lisbon"));
     execution.submitRunInput();
     waitFor([&] { return !model->run().isRunning; });
     settle(500);
@@ -157,7 +158,7 @@ int main(int argc, char **argv)
 
     // A shell in the terminal.
     model->layoutModel().dockPanel(QuelboResultsSurface::terminal);
-    waitFor([&] { return model->terminalsModel().session(QuelboResultsSurface::terminal).has_value(); });
+    waitFor([&] { return workspaceParts(*model).terminalsModel.session(QuelboResultsSurface::terminal).has_value(); });
     settle(1500);
     execution.terminalSessions().sendTerminalInput("ls -la\r", QuelboResultsSurface::terminal);
     settle(800);
@@ -176,7 +177,7 @@ int main(int argc, char **argv)
     // Before trust the console does not start: the question, then, after
     // Don't Trust, the reason and the Trust button where the user types.
     model->layoutModel().dockPanel(QuelboResultsSurface::console);
-    waitFor([&] { return !model->terminalsModel().state(QuelboResultsSurface::console).inputRefusal.isEmpty(); });
+    waitFor([&] { return !workspaceParts(*model).terminalsModel.state(QuelboResultsSurface::console).inputRefusal.isEmpty(); });
     settle(800);
     shot(window).save(prefix + "console-untrusted-question.png");
     session->services().packages().answerFolderTrust(false);
@@ -187,7 +188,7 @@ int main(int argc, char **argv)
     model->layoutModel().dockPanel(QuelboResultsSurface::console);
     execution.console().runSelectedFileInConsole();
     waitFor([&] {
-        const QuelboTerminalModeState &state = model->terminalsModel().state(QuelboResultsSurface::console);
+        const QuelboTerminalModeState &state = workspaceParts(*model).terminalsModel.state(QuelboResultsSurface::console);
         return !state.variables.isEmpty() && !state.executionRunning;
     });
     settle(1000);
@@ -203,11 +204,11 @@ int main(int argc, char **argv)
     model->editorTabs().openFile(forecast);
     settle(1500);
     model->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(true);
-    model->bookmarksModel().toggleBreakpoint(forecast, 4);
+    workspaceParts(*model).bookmarksModel.toggleBreakpoint(forecast, 4);
     model->layoutModel().dockPanel(QuelboResultsSurface::debug);
     settle(500);
     execution.debugging().startDebugging();
-    waitFor([&] { return model->debugger().isPaused() && !model->debugger().variables().isEmpty(); }, 60000);
+    waitFor([&] { return workspaceParts(*model).debugger.isPaused() && !workspaceParts(*model).debugger.variables().isEmpty(); }, 60000);
     execution.debugging().sendDebuggerCommand(QStringLiteral("p [v * 2 for v in recent]"));
     settle(1500);
     shot(window).save(prefix + "debug-paused.png");
@@ -231,16 +232,16 @@ int main(int argc, char **argv)
     const QUrl station = QUrl::fromLocalFile(project + "/station.py");
     model->editorTabs().openFile(QUrl::fromLocalFile(project + "/fetch.py"));
     settle(1000);
-    model->bookmarksModel().toggleBreakpoint(station, 6);
+    workspaceParts(*model).bookmarksModel.toggleBreakpoint(station, 6);
     execution.debugging().startDebugging();
     waitFor([&] {
-        const auto &frames = model->debugger().frames();
-        return model->debugger().isPaused() && !frames.isEmpty() && frames.first().process && !model->debugger().variables().isEmpty();
+        const auto &frames = workspaceParts(*model).debugger.frames();
+        return workspaceParts(*model).debugger.isPaused() && !frames.isEmpty() && frames.first().process && !workspaceParts(*model).debugger.variables().isEmpty();
     }, 60000);
     settle(1500);
     shot(window).save(prefix + "debug-child.png");
     execution.stopExecution();
-    model->bookmarksModel().toggleBreakpoint(station, 6);
+    workspaceParts(*model).bookmarksModel.toggleBreakpoint(station, 6);
     settle(500);
 
     // A debugged program asking for input, answered in the Debug tab.
@@ -248,12 +249,12 @@ int main(int argc, char **argv)
     model->editorTabs().openFile(QUrl::fromLocalFile(project + "/age.py"));
     settle(1000);
     execution.debugging().startDebugging();
-    waitFor([&] { return model->debugger().consoleOutput().contains(QStringLiteral("Age? ")); }, 60000);
+    waitFor([&] { return workspaceParts(*model).debugger.consoleOutput().contains(QStringLiteral("Age? ")); }, 60000);
     if (auto *input = window.findChild<QLineEdit *>(QStringLiteral("debugProgramInput"))) {
         settle(300);
         QTest::keyClicks(input, QStringLiteral("41"));
         QTest::keyClick(input, Qt::Key_Return);
-        waitFor([&] { return model->debugger().consoleOutput().contains(QStringLiteral("Name? ")); });
+        waitFor([&] { return workspaceParts(*model).debugger.consoleOutput().contains(QStringLiteral("Name? ")); });
         QTest::keyClicks(input, QStringLiteral("Ada"));
     }
     settle(800);
@@ -333,7 +334,7 @@ int main(int argc, char **argv)
     model->layoutModel().dockPanel(QuelboResultsSurface::run);
     execution.runActiveConfiguration();
     waitFor([&] { return model->run().runInputPrompt.has_value(); });
-    model->runModel().setInput(QStringLiteral("Ada"));
+    workspaceParts(*model).runModel.setInput(QStringLiteral("Ada"));
     execution.submitRunInput();
     waitFor([&] { return !model->run().isRunning; });
     settle(800);

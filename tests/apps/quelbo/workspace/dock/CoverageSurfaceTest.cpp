@@ -22,6 +22,7 @@
 #include <QTest>
 
 #include <memory>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 using Band = QuelboCoverageSurface::Band;
 
@@ -135,7 +136,7 @@ TEST_F(CoverageSurfaceTest, StatesFollowTheModelAndTheEngine)
     EXPECT_EQ(surface.outputView()->toPlainText(), "No output.");
     surface.setShowOutput(false);
 
-    model->toolResults().finishCoverage(0,
+    workspaceParts(*model).toolResults.finishCoverage(0,
                                         {{"app.py", 40, 3, 92, "12-15, 20"}, {"/elsewhere/lib.py", 20, 11, 45, ""},
                                          {"TOTAL", 60, 14, 71, ""}},
                                         {}, model->documentState().editorRevision(), QStringLiteral("Name  Stmts  Miss  Cover\n"));
@@ -193,7 +194,7 @@ TEST_F(CoverageSurfaceTest, StatesFollowTheModelAndTheEngine)
     QSignalSpy inserted(surface.reportModel(), &QAbstractItemModel::rowsInserted);
     QTest::keyClick(list, Qt::Key_Down);
     ASSERT_EQ(list->currentRow(), 1);
-    model->toolResults().finishCoverage(0,
+    workspaceParts(*model).toolResults.finishCoverage(0,
                                         {{"app.py", 40, 1, 97, "20"}, {"new.py", 5, 0, 100, ""}, {"/elsewhere/lib.py", 20, 11, 45, ""},
                                          {"TOTAL", 65, 12, 81, ""}},
                                         {}, model->documentState().editorRevision(), QStringLiteral("Name  Stmts  Miss  Cover\n"));
@@ -205,7 +206,7 @@ TEST_F(CoverageSurfaceTest, StatesFollowTheModelAndTheEngine)
     EXPECT_TRUE(list->selectionModel()->isSelected(list->currentIndex()));
 
     // A run in progress shows the progress line on both tabs; the editor bar stays.
-    model->toolResults().startCoverage();
+    workspaceParts(*model).toolResults.startCoverage();
     surface.refreshNow();
     EXPECT_EQ(surface.content(), QuelboCoverageSurface::Content::running);
     surface.setShowOutput(true);
@@ -213,7 +214,7 @@ TEST_F(CoverageSurfaceTest, StatesFollowTheModelAndTheEngine)
     EXPECT_FALSE(surface.runButton()->isEnabled());
     EXPECT_FALSE(surface.editorSwitch()->isEnabled());
     EXPECT_TRUE(surface.editorSwitch()->isVisible());
-    model->toolResults().coverageStopped();
+    workspaceParts(*model).toolResults.coverageStopped();
 }
 
 TEST_F(CoverageSurfaceTest, ARealRunListsTheFilesAndOpensOne)

@@ -20,6 +20,7 @@
 #include <QSplitter>
 #include <QApplication>
 #include <QTest>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -148,16 +149,16 @@ TEST(VisualDebuggerBody, TheArrangementFollowsTheWidthAndSaysTheHeightItNeeds)
 
 class DebugSurfaceTest : public ExecutionTest {
 protected:
-    QuelboVisualDebugSession &debugger() { return static_cast<QuelboVisualDebugSession &>(model->debugger()); }
+    QuelboVisualDebugSession &debugger() { return static_cast<QuelboVisualDebugSession &>(workspaceParts(*model).debugger); }
     std::string transcript()
     {
-        return (model->terminalsModel().output(QuelboResultsSurface::debug) + "\n--- debugger ---\n" + debugger().consoleOutput()
+        return (workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::debug) + "\n--- debugger ---\n" + debugger().consoleOutput()
                 + "\n--- status ---\n" + debugger().statusMessage())
             .toStdString();
     }
     bool hasVariable(const QString &name, const QString &value)
     {
-        const auto &list = model->debugger().variables();
+        const auto &list = workspaceParts(*model).debugger.variables();
         return std::any_of(list.begin(), list.end(), [&](const QuelboDebugVariable &v) { return v.name == name && v.value == value; });
     }
 };
@@ -167,7 +168,7 @@ TEST_F(DebugSurfaceTest, HeaderFitsItsWidthAndEvaluatesOnlyText)
     write("calc.py", "x = 1\n");
     open(false);
     for (int line : {1, 2, 3})
-        model->bookmarksModel().toggleBreakpoint(url("calc.py"), line);
+        workspaceParts(*model).bookmarksModel.toggleBreakpoint(url("calc.py"), line);
     QuelboDebugSurface surface(QuelboDockSurfaceModels::debug(model));
     surface.resize(1000, 300);
     surface.show();
@@ -208,7 +209,7 @@ TEST_F(DebugSurfaceTest, HeaderFitsItsWidthAndEvaluatesOnlyText)
     EXPECT_TRUE(surface.evaluateButton()->isEnabled());
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(field->text(), "   ");
-    EXPECT_TRUE(model->terminalsModel().output(QuelboResultsSurface::debug).isEmpty());
+    EXPECT_TRUE(workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::debug).isEmpty());
 
     surface.resize(1000, 300);
     QApplication::processEvents();
@@ -223,7 +224,7 @@ TEST_F(DebugSurfaceTest, TheVisualBodyKeepsALightAppearance)
     QPalette light;
     light.setColor(QPalette::Window, QColor(0xF3, 0xF3, 0xF4));
     window.setPalette(light);
-    auto *body = new QuelboVisualDebuggerBody(model->debugger(), &window);
+    auto *body = new QuelboVisualDebuggerBody(workspaceParts(*model).debugger, &window);
     window.resize(800, 300);
     body->resize(800, 300);
     window.show();
@@ -240,7 +241,7 @@ TEST_F(DebugSurfaceTest, ANarrowDockStacksTheColumnsInsteadOfClippingThem)
     QWidget dock;
     auto *column = new QVBoxLayout(&dock);
     column->setContentsMargins(0, 0, 0, 0);
-    auto *body = new QuelboVisualDebuggerBody(model->debugger(), &dock);
+    auto *body = new QuelboVisualDebuggerBody(workspaceParts(*model).debugger, &dock);
     column->addWidget(body);
     EXPECT_LE(dock.minimumSizeHint().width(), 300) << "the body must not hold the dock wider than a narrow window leaves it";
     dock.resize(300, 500);
@@ -288,7 +289,7 @@ TEST_F(DebugSurfaceTest, BreakpointShowsTheStackAndVariablesAndSteppingUpdatesTh
     auto &execution = open(true);
     model->editorTabs().openFile(url("calc.py"));
     ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url("calc.py"); }));
-    model->bookmarksModel().toggleBreakpoint(url("calc.py"), 3);
+    workspaceParts(*model).bookmarksModel.toggleBreakpoint(url("calc.py"), 3);
 
     QuelboDebugSurface surface(QuelboDockSurfaceModels::debug(model));
     surface.resize(1100, 360);

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 using Sort = QuelboProfilerSurface::Sort;
 
@@ -149,7 +150,7 @@ TEST_F(ProfilerSurfaceTest, StatesAndFilters)
                        entry(file("app.py"), 0, "<module>", 1, 0.001, 0.002)};
     profile.duration = 0.95;
     profile.totalCalls = 7;
-    model->toolResults().finishProfiler(profile);
+    workspaceParts(*model).toolResults.finishProfiler(profile);
     surface.refreshNow();
     EXPECT_EQ(surface.content(), QuelboProfilerSurface::Content::table);
     EXPECT_EQ(surface.summary(), "950.0ms \u00b7 7 calls");
@@ -188,16 +189,16 @@ TEST_F(ProfilerSurfaceTest, StatesAndFilters)
     model->editorBridge().detach(&editor);
 
     // A refusal with entries held shows only on the raw output tab.
-    model->toolResults().refuseProfiler(QStringLiteral("Choose a Python script in the active run configuration."));
+    workspaceParts(*model).toolResults.refuseProfiler(QStringLiteral("Choose a Python script in the active run configuration."));
     surface.refreshNow();
     EXPECT_EQ(surface.content(), QuelboProfilerSurface::Content::table);
     surface.setShowOutput(true);
     EXPECT_EQ(surface.outputView()->toPlainText(), model->results().profilerOutput);
-    model->toolResults().startProfiler(QStringLiteral("Profiling app.py\u2026"));
+    workspaceParts(*model).toolResults.startProfiler(QStringLiteral("Profiling app.py\u2026"));
     surface.refreshNow();
     EXPECT_EQ(surface.content(), QuelboProfilerSurface::Content::running);
     EXPECT_FALSE(surface.runButton()->isEnabled());
-    model->toolResults().failProfiler(QStringLiteral("Profiling stopped."));
+    workspaceParts(*model).toolResults.failProfiler(QStringLiteral("Profiling stopped."));
 }
 
 // Quelbo started inside the project folder, which even holds files named
@@ -221,7 +222,7 @@ TEST_F(ProfilerSurfaceTest, PseudoFileNamesAreNeverResolvedAsPaths)
         profile.entries.append(entry(name, 1, "in " + name, 1, 0.01, 0.5));
     profile.duration = 0.95;
     profile.totalCalls = 5;
-    model->toolResults().finishProfiler(profile);
+    workspaceParts(*model).toolResults.finishProfiler(profile);
     surface.refreshNow();
     EXPECT_EQ(keys(*surface.tableModel()), QStringList{file("app.py") + ":1:main"});
 

@@ -26,6 +26,7 @@
 #include <functional>
 
 #include <unistd.h>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 static void PrintTo(const QString &text, std::ostream *out)
 {
@@ -58,7 +59,7 @@ protected:
     // Sets the run state as the orchestration does and announces it.
     void setOutput(const QString &output, bool running, std::optional<double> duration = std::nullopt)
     {
-        auto &run = model->runModel();
+        auto &run = workspaceParts(*model).runModel;
         if (running) {
             run.beginRun(output);
         } else {
@@ -69,7 +70,7 @@ protected:
     }
     void append(const QString &text)
     {
-        model->runModel().appendOutput(text);
+        workspaceParts(*model).runModel.appendOutput(text);
     }
     // A surface of the model (opened now if it is not yet) at a size, shown and active.
     std::unique_ptr<QuelboRunSurface> shownSurface(int width, int height)
@@ -144,12 +145,12 @@ TEST_F(RunSurfaceTest, EmptyStateOffersRunForAPythonFile)
 
     // The label names what runs, not the tab chosen since.
     write("probe.py", "print(2)\n");
-    model->runModel().beginRun(QStringLiteral("Running python -m flask\u2026\n"), QStringLiteral("python -m flask"));
+    workspaceParts(*model).runModel.beginRun(QStringLiteral("Running python -m flask\u2026\n"), QStringLiteral("python -m flask"));
     model->editorTabs().openFile(url("probe.py"));
     QTest::qWaitFor([&] { return model->editorTabs().selectedFileDisplayName() == u"probe.py"; });
     surface.refreshNow();
     EXPECT_EQ(surface.runningLabel()->text(), "Running python -m flask");
-    model->runModel().markStopped();
+    workspaceParts(*model).runModel.markStopped();
 }
 
 TEST_F(RunSurfaceTest, AMessageWrapsAtThePanelsWidthNotAtItsOwn)
@@ -191,7 +192,7 @@ TEST_F(RunSurfaceTest, AppendsAreTakenInWithoutRebuildingAndTheFinishLineFollows
                                                         {4, "/usr/bin/python", Kind::standard}}));
 
     // The end of the run: a finish line after the last line, and it moves when more text comes.
-    model->runModel().finishRun(model->run().runGeneration, 1.24);
+    workspaceParts(*model).runModel.finishRun(model->run().runGeneration, 1.24);
     view->sync();
     EXPECT_EQ(view->shownLines().last(), (QuelboRunLine{5, "Process finished \u00b7 1.2s", Kind::secondary}));
     append("Process finished without output.\n");
@@ -352,13 +353,13 @@ TEST_F(RunSurfaceTest, AFinishedRunKeepsTheShownLinesWhenItPrintedOnlyToStandard
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         setOutput(QString(), false);
-        model->runModel().setSegments({});
+        workspaceParts(*model).runModel.setSegments({});
         view->sync();
         setOutput(c.streamed, true);
         QTRY_VERIFY(!view->isCatchingUp());
         const qint64 rebuilds = view->rebuildCount();
 
-        auto &run = model->runModel();
+        auto &run = workspaceParts(*model).runModel;
         run.showFinishedTranscript(QuelboRunSegmentList(c.standardOutput, c.standardError),
                                    c.standardError.isEmpty() ? c.standardOutput : c.standardOutput + c.standardError);
         run.finishRun(model->run().runGeneration, 0.5);
@@ -395,7 +396,7 @@ TEST_F(RunSurfaceTest, FollowsTheTailUnlessTheUserScrolledUp)
     EXPECT_EQ(bar->value(), 10) << "a reader who scrolled up keeps the place";
 
     // A new scroll token brings the tail back even without new output.
-    model->runModel().scrollToEnd();
+    workspaceParts(*model).runModel.scrollToEnd();
     view->sync();
     EXPECT_EQ(bar->value(), bar->maximum());
     setOutput(QString(), false);
@@ -752,7 +753,7 @@ TEST_F(RunSurfaceTest, ATwoHundredMegabyteLineIsTakenInAndShownInShortTurns)
 {
     const auto surface = shownSurface(900, 320);
     auto *view = surface->outputView();
-    auto &run = model->runModel();
+    auto &run = workspaceParts(*model).runModel;
     run.beginRun(QStringLiteral("Running wide.py\u2026\n"));
     const double before = residentMegabytes();
     const QString chunk(1 << 20, u'y');

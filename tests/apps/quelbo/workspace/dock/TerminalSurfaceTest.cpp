@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ TEST_F(TerminalSurfaceTest, BashPromptWithHistoryAndInterrupt)
     surface.resize(900, 300);
     surface.show();
     QApplication::setActiveWindow(&surface);
-    ASSERT_TRUE(spinUntil([&] { return model->terminalsModel().session(QuelboResultsSurface::terminal).has_value(); }));
+    ASSERT_TRUE(spinUntil([&] { return workspaceParts(*model).terminalsModel.session(QuelboResultsSurface::terminal).has_value(); }));
     auto *text = surface.terminal()->textView();
     QTRY_VERIFY_WITH_TIMEOUT(text->hasFocus(), 10000);
 
@@ -55,7 +56,7 @@ TEST_F(TerminalSurfaceTest, BashPromptWithHistoryAndInterrupt)
                                                           metrics.horizontalAdvance(u'M'),
                                                           metrics.ascent() + metrics.descent() + metrics.leading());
     };
-    const auto sessionColumns = [&] { return model->terminalsModel().state(QuelboResultsSurface::terminal).size.columns; };
+    const auto sessionColumns = [&] { return workspaceParts(*model).terminalsModel.state(QuelboResultsSurface::terminal).size.columns; };
     QTRY_VERIFY_WITH_TIMEOUT(surface.terminal()->lastSentSize() == measured(), 10000);
     EXPECT_GT(surface.terminal()->lastSentSize().columns, 60);
     QTRY_COMPARE_WITH_TIMEOUT(sessionColumns(), std::clamp(surface.terminal()->lastSentSize().columns, 20, 400), 10000);
@@ -105,12 +106,12 @@ TEST_F(TerminalSurfaceTest, ConsoleHeaderAndVariables)
     EXPECT_EQ(surface.terminal()->width(), 572);
 
     execution.console().runSelectedFileInConsole();
-    ASSERT_TRUE(spinUntil([&] { return model->terminalsModel().state(QuelboResultsSurface::console).loadedFileURL.has_value(); }))
-        << model->terminalsModel().output(QuelboResultsSurface::console).toStdString();
+    ASSERT_TRUE(spinUntil([&] { return workspaceParts(*model).terminalsModel.state(QuelboResultsSurface::console).loadedFileURL.has_value(); }))
+        << workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::console).toStdString();
     ASSERT_TRUE(spinUntil([&] {
-        return !model->terminalsModel().state(QuelboResultsSurface::console).variables.isEmpty()
-               && !model->terminalsModel().state(QuelboResultsSurface::console).executionRunning;
-    })) << model->terminalsModel().state(QuelboResultsSurface::console).variablesStatus.toStdString();
+        return !workspaceParts(*model).terminalsModel.state(QuelboResultsSurface::console).variables.isEmpty()
+               && !workspaceParts(*model).terminalsModel.state(QuelboResultsSurface::console).executionRunning;
+    })) << workspaceParts(*model).terminalsModel.state(QuelboResultsSurface::console).variablesStatus.toStdString();
     surface.refreshNow();
     EXPECT_EQ(surface.headerStateText(), "Loaded: job.py");
     auto *variables = surface.variables();
@@ -126,7 +127,7 @@ TEST_F(TerminalSurfaceTest, ConsoleHeaderAndVariables)
 
     // Editing a global sends the expression; the console lists the new value.
     variables->setFilter(QuelboConsoleVariablesView::VariableFilter::values);
-    const QuelboTerminalModeState &state = model->terminalsModel().state(QuelboResultsSurface::console);
+    const QuelboTerminalModeState &state = workspaceParts(*model).terminalsModel.state(QuelboResultsSurface::console);
     const auto answer = *std::find_if(state.variables.begin(), state.variables.end(),
                                       [](const QuelboConsoleVariable &v) { return v.name == "answer"; });
     variables->beginEditing(answer);
@@ -138,9 +139,9 @@ TEST_F(TerminalSurfaceTest, ConsoleHeaderAndVariables)
     variables->commitEditing(answer);
     EXPECT_FALSE(variables->editingVariableID());
     ASSERT_TRUE(spinUntil([&] {
-        const auto &list = model->terminalsModel().state(QuelboResultsSurface::console).variables;
+        const auto &list = workspaceParts(*model).terminalsModel.state(QuelboResultsSurface::console).variables;
         return std::any_of(list.begin(), list.end(), [](const QuelboConsoleVariable &v) { return v.name == "answer" && v.value == "43"; });
-    })) << model->terminalsModel().state(QuelboResultsSurface::console).variablesStatus.toStdString();
+    })) << workspaceParts(*model).terminalsModel.state(QuelboResultsSurface::console).variablesStatus.toStdString();
 
     // From the keyboard: Return on a global opens its editor with the value, Escape leaves it.
     QuelboThemedListView *list = variables->list();
@@ -164,9 +165,9 @@ TEST_F(TerminalSurfaceTest, ConsoleHeaderAndVariables)
     QTest::keyClicks(variables->editor(), "answer + 1");
     QTest::keyClick(variables->editor(), Qt::Key_Return);
     ASSERT_TRUE(spinUntil([&] {
-        const auto &list = model->terminalsModel().state(QuelboResultsSurface::console).variables;
+        const auto &list = workspaceParts(*model).terminalsModel.state(QuelboResultsSurface::console).variables;
         return std::any_of(list.begin(), list.end(), [](const QuelboConsoleVariable &v) { return v.name == "answer" && v.value == "44"; });
-    })) << model->terminalsModel().state(QuelboResultsSurface::console).variablesStatus.toStdString();
+    })) << workspaceParts(*model).terminalsModel.state(QuelboResultsSurface::console).variablesStatus.toStdString();
     EXPECT_FALSE(variables->editingVariableID());
     // The new value changed that row alone: it is still the current one.
     ASSERT_TRUE(spinUntil([&] { return variables->rows()->index(list->currentRow()).data(QuelboConsoleVariablesListModel::ValueRole) == "44"; }));
@@ -189,10 +190,10 @@ TEST_F(TerminalSurfaceTest, AnEditThatCannotBeMadeNeverLeavesTheConsoleDeaf)
     QuelboTerminalSurface surface(QuelboDockSurfaceModels::terminal(model), QuelboResultsSurface::console, 420);
     surface.resize(1000, 420);
     surface.show();
-    const auto &state = [&]() -> const QuelboTerminalModeState & { return model->terminalsModel().state(QuelboResultsSurface::console); };
+    const auto &state = [&]() -> const QuelboTerminalModeState & { return workspaceParts(*model).terminalsModel.state(QuelboResultsSurface::console); };
     execution.console().runSelectedFileInConsole();
     ASSERT_TRUE(spinUntil([&] { return state().loadedFileURL.has_value() && !state().executionRunning && !state().variables.isEmpty(); }, 30000))
-        << model->terminalsModel().output(QuelboResultsSurface::console).toStdString();
+        << workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::console).toStdString();
     auto *variables = surface.variables();
     variables->refreshNow();
     const auto variable = [&](const QString &name) {
@@ -237,7 +238,7 @@ TEST_F(TerminalSurfaceTest, AnEditThatCannotBeMadeNeverLeavesTheConsoleDeaf)
 
     // A refresh leaves the transcript as it was: no second prompt.
     const QString before = shown(surface);
-    const int listings = int(model->terminalsModel().state(QuelboResultsSurface::console).variables.size());
+    const int listings = int(workspaceParts(*model).terminalsModel.state(QuelboResultsSurface::console).variables.size());
     execution.console().refreshConsoleVariables();
     ASSERT_TRUE(spinUntil([&] { return !state().suppressesCommandEcho && !state().swallowsPrompt; }, 20000));
     QTest::qWait(300);
@@ -258,14 +259,14 @@ TEST_F(TerminalSurfaceTest, AConsoleThatDidNotStartTakesNoInput)
     auto &packages = model.session->services().packages();
     // A Terminal of the same window, whose shell must not get the keys either.
     model->layoutModel().showResultsSurface(QuelboResultsSurface::terminal);
-    ASSERT_TRUE(spinUntil([&] { return model->terminalsModel().session(QuelboResultsSurface::terminal).has_value(); }));
+    ASSERT_TRUE(spinUntil([&] { return workspaceParts(*model).terminalsModel.session(QuelboResultsSurface::terminal).has_value(); }));
     QTest::qWait(500);  // its prompt
     model->layoutModel().showResultsSurface(QuelboResultsSurface::console);
     QuelboTerminalSurface surface(QuelboDockSurfaceModels::terminal(model), QuelboResultsSurface::console, 420);
     surface.resize(1000, 320);
     surface.show();
     QApplication::setActiveWindow(&surface);
-    const auto &console = model->terminalsModel().state(QuelboResultsSurface::console);
+    const auto &console = workspaceParts(*model).terminalsModel.state(QuelboResultsSurface::console);
     ASSERT_TRUE(spinUntil([&] { return !console.inputRefusal.isEmpty(); })) << console.output.toStdString();
     surface.refreshNow();
 
@@ -276,16 +277,16 @@ TEST_F(TerminalSurfaceTest, AConsoleThatDidNotStartTakesNoInput)
     EXPECT_TRUE(surface.trustButton()->isVisible());
     EXPECT_EQ(surface.headerStateText(), QString::fromUtf8("Not started \u2014 folder not trusted"));
 
-    const QSet<QString> sessionsBefore = model->terminalsModel().openSessionIDs();
-    const QString terminalBefore = model->terminalsModel().output(QuelboResultsSurface::terminal);
+    const QSet<QString> sessionsBefore = workspaceParts(*model).terminalsModel.openSessionIDs();
+    const QString terminalBefore = workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::terminal);
     text->setFocus();
     QTest::keyClicks(text, "print('typed', 6 * 7)");
     QTest::keyClick(text, Qt::Key_Return);
     surface.terminal()->textView()->onInput("print('sent', 6 * 7)\r");
     QTest::qWait(800);
-    EXPECT_FALSE(model->terminalsModel().session(QuelboResultsSurface::console).has_value());
-    EXPECT_EQ(model->terminalsModel().openSessionIDs(), sessionsBefore);
-    EXPECT_EQ(model->terminalsModel().output(QuelboResultsSurface::terminal), terminalBefore);
+    EXPECT_FALSE(workspaceParts(*model).terminalsModel.session(QuelboResultsSurface::console).has_value());
+    EXPECT_EQ(workspaceParts(*model).terminalsModel.openSessionIDs(), sessionsBefore);
+    EXPECT_EQ(workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::terminal), terminalBefore);
     EXPECT_FALSE(shown(surface).contains(QStringLiteral("bash"))) << shown(surface).toStdString();
     EXPECT_FALSE(shown(surface).contains(QStringLiteral("42"))) << shown(surface).toStdString();
 

@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 using Class = QuelboTestsSurface::StatusClass;
 
@@ -89,7 +90,7 @@ TEST_F(TestsSurfaceTest, ARunEndedByASignalNamesIt)
 {
     open(false);
     QuelboTestsSurface surface(QuelboDockSurfaceModels::results(model));
-    model->toolResults().finishTests(-11, QStringLiteral("t.py .\n"),
+    workspaceParts(*model).toolResults.finishTests(-11, QStringLiteral("t.py .\n"),
                                      {{"t.py::test_a", "test_a", "t.py", "PASSED", 0.5, 3}}, std::nullopt);
     surface.refreshNow();
     EXPECT_EQ(surface.summaryTexts(), (QStringList{"1 test", "1 passed", "signal 11 (SIGSEGV)"}));
@@ -108,7 +109,7 @@ TEST_F(TestsSurfaceTest, NoRunYetThenAFinishedRun)
     EXPECT_FALSE(surface.runButton()->isEnabled());
     EXPECT_EQ(surface.summaryTexts(), QStringList{"0 tests"});
 
-    model->toolResults().finishTests(1, QStringLiteral("t.py .Fs\n"),
+    workspaceParts(*model).toolResults.finishTests(1, QStringLiteral("t.py .Fs\n"),
                                      {{"t.py::test_a", "test_a", "t.py", "PASSED", 0.5, 3},
                                       {"t.py::test_b", "test_b", "t.py", "FAILED", std::nullopt, 7},
                                       {"t.py::test_c", "test_c", "t.py", "SKIPPED", 1.234, std::nullopt}},
@@ -133,11 +134,11 @@ TEST_F(TestsSurfaceTest, NoRunYetThenAFinishedRun)
     surface.setShowOutput(true);
     EXPECT_EQ(surface.content(), QuelboTestsSurface::Content::output);
     EXPECT_EQ(surface.outputView()->toPlainText(), "t.py .Fs\n");
-    model->toolResults().setTestsRunning(true);
+    workspaceParts(*model).toolResults.setTestsRunning(true);
     surface.refreshNow();
     EXPECT_EQ(surface.content(), QuelboTestsSurface::Content::running);
     EXPECT_FALSE(surface.rerunButton()->isEnabled());
-    model->toolResults().setTestsRunning(false);
+    workspaceParts(*model).toolResults.setTestsRunning(false);
 }
 
 // A suite of thousands costs no widget per result: rows are drawn as they
@@ -156,7 +157,7 @@ TEST_F(TestsSurfaceTest, ThousandsOfResultsBuildNoWidgetPerRow)
         many.append({QStringLiteral("tests/test_m.py::test_%1").arg(i), QStringLiteral("test_%1").arg(i),
                      QStringLiteral("tests/test_m.py"), i % 3 ? "PASSED" : "FAILED", 0.01, i + 1});
     many.append({"tests/test_last.py::test_last", "test_last", "tests/test_last.py", "PASSED", 0.01, 1});
-    model->toolResults().finishTests(1, QStringLiteral("...\n"), many, std::nullopt);
+    workspaceParts(*model).toolResults.finishTests(1, QStringLiteral("...\n"), many, std::nullopt);
     surface.refreshNow();
     QCoreApplication::processEvents();
     EXPECT_EQ(surface.shownRowIDs().size(), 5000);
@@ -174,7 +175,7 @@ TEST_F(TestsSurfaceTest, TheListAndTheCountsShowTheLastRun)
 {
     open(false);
     QuelboTestsSurface surface(QuelboDockSurfaceModels::results(model));
-    auto &results = model->toolResults();
+    auto &results = workspaceParts(*model).toolResults;
     results.startTests(false);
     results.finishTests(1, QStringLiteral("t.py ..F.\n"),
                         {{"t.py::test_a", "test_a", "t.py", "PASSED", 0.1, 1},
@@ -249,7 +250,7 @@ TEST_F(TestsSurfaceTest, NoHeaderButtonIsCutShortInANarrowDock)
 {
     open(false);
     QuelboTestsSurface surface(QuelboDockSurfaceModels::results(model));
-    model->toolResults().finishTests(1, QStringLiteral("t.py .F\n"),
+    workspaceParts(*model).toolResults.finishTests(1, QStringLiteral("t.py .F\n"),
                                      {{"t.py::test_a", "test_a", "t.py", "PASSED", 0.5, 3},
                                       {"t.py::test_b", "test_b", "t.py", "FAILED", 0.5, 7}},
                                      std::nullopt);

@@ -4,6 +4,7 @@
 #include "apps/quelbo/editor/native/QuelboCodeEditorWidget.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
 #include "tests/apps/quelbo/editor/EditorModelsOf.h"
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -34,18 +35,18 @@ TEST_F(ModelActionsTest, ReformatCodeIsOneUndoStepInTheNativeEditor)
     model->editorTabs().openFile(url("main.py"));
     ASSERT_TRUE(spin([&] { return editor.textView()->toPlainText() == QString::fromUtf8(messy); }));
 
-    model->editorActions().optimizeImports(false);
-    EXPECT_TRUE(model->editorActions().state().transformRunning);
-    EXPECT_EQ(model->editorActions().state().status, QStringLiteral("Reformat Code\u2026"));
+    workspaceParts(*model).editorActions.optimizeImports(false);
+    EXPECT_TRUE(workspaceParts(*model).editorActions.state().transformRunning);
+    EXPECT_EQ(workspaceParts(*model).editorActions.state().status, QStringLiteral("Reformat Code\u2026"));
     // A second request while one runs does nothing.
-    model->editorActions().optimizeImports(true);
-    EXPECT_EQ(model->editorActions().state().status, QStringLiteral("Reformat Code\u2026"));
-    EXPECT_FALSE(model->editorActions().canTransformSelectedFile());
+    workspaceParts(*model).editorActions.optimizeImports(true);
+    EXPECT_EQ(workspaceParts(*model).editorActions.state().status, QStringLiteral("Reformat Code\u2026"));
+    EXPECT_FALSE(workspaceParts(*model).editorActions.canTransformSelectedFile());
 
     EXPECT_EQ(finalStatus(*model), QStringLiteral("Reformat Code completed with bundled Black."));
     EXPECT_EQ(editor.textView()->toPlainText(), QStringLiteral("x = [1, 2, 3]\n\n\ndef f(a):\n    return a\n"));
     EXPECT_EQ(read("main.py"), messy) << "the file on disk is never touched";
-    EXPECT_TRUE(model->editorActions().canTransformSelectedFile());
+    EXPECT_TRUE(workspaceParts(*model).editorActions.canTransformSelectedFile());
 
     editor.textView()->undo();
     EXPECT_EQ(editor.textView()->toPlainText(), QString::fromUtf8(messy));
@@ -56,11 +57,11 @@ TEST_F(ModelActionsTest, OptimizeImportsSortsThemAndSaysWhenNothingChanges)
     startInterpreter();
     write("main.py", "");
     auto model = openWith("main.py", QStringLiteral("import sys\nimport os\n\nprint(os, sys)\n"));
-    model->editorActions().optimizeImports(true);
+    workspaceParts(*model).editorActions.optimizeImports(true);
     EXPECT_EQ(finalStatus(*model), QStringLiteral("Optimize Imports completed with bundled isort."));
     EXPECT_EQ(editor.content, QStringLiteral("import os\nimport sys\n\nprint(os, sys)\n"));
 
-    model->editorActions().optimizeImports(true);
+    workspaceParts(*model).editorActions.optimizeImports(true);
     EXPECT_EQ(finalStatus(*model), QStringLiteral("main.py already matches isort formatting."));
 }
 
@@ -75,7 +76,7 @@ TEST_F(ModelActionsTest, TypingWhileTheToolRunsDropsItsAnswer)
         if (++reads == 2)
             editor.content = QStringLiteral("x=12\n");
     };
-    model->editorActions().optimizeImports(false);
+    workspaceParts(*model).editorActions.optimizeImports(false);
     EXPECT_EQ(finalStatus(*model), QStringLiteral("Buffer changed during format \u2014 run again."));
     EXPECT_EQ(editor.content, QStringLiteral("x=12\n"));
     EXPECT_FALSE(editor.calls.contains(QStringLiteral("replace")));
@@ -87,13 +88,13 @@ TEST_F(ModelActionsTest, ExtractVariableRunsRopeOnTheSelection)
     write("calc.py", "");
     auto model = openWith("calc.py", QStringLiteral("print(1 + 2)\n"));
     editor.selectionAnswer = QVariantMap{{QStringLiteral("location"), 6}, {QStringLiteral("length"), 5}};
-    model->editorActions().extractVariable(false, QStringLiteral("total"));
+    workspaceParts(*model).editorActions.extractVariable(false, QStringLiteral("total"));
     EXPECT_EQ(finalStatus(*model), QStringLiteral("Extract Variable completed with bundled Rope."));
     EXPECT_EQ(editor.content, QStringLiteral("total = 1 + 2\nprint(total)\n"));
 
     // A bare caret asks for a selection and runs nothing.
     editor.selectionAnswer = QVariantMap{{QStringLiteral("location"), 3}, {QStringLiteral("length"), 0}};
-    model->editorActions().extractVariable(true, QStringLiteral("helper"));
+    workspaceParts(*model).editorActions.extractVariable(true, QStringLiteral("helper"));
     EXPECT_EQ(finalStatus(*model), QStringLiteral("Select an expression or statements before extracting."));
 }
 
@@ -103,16 +104,16 @@ TEST_F(ModelActionsTest, ActionsRefuseOtherFilesAndAMissingEditor)
     write("Main.PY", "x=1\n");
     auto model = makeModel();
     model->editorTabs().openFile(url("notes.txt"));
-    EXPECT_FALSE(model->editorActions().canTransformSelectedFile());
-    model->editorActions().optimizeImports(true);
-    EXPECT_EQ(model->editorActions().state().status, QStringLiteral("Optimize Imports is available for Python files."));
-    EXPECT_FALSE(model->editorActions().state().transformRunning);
+    EXPECT_FALSE(workspaceParts(*model).editorActions.canTransformSelectedFile());
+    workspaceParts(*model).editorActions.optimizeImports(true);
+    EXPECT_EQ(workspaceParts(*model).editorActions.state().status, QStringLiteral("Optimize Imports is available for Python files."));
+    EXPECT_FALSE(workspaceParts(*model).editorActions.state().transformRunning);
 
     // A capitalised extension is Python too; without an editor the action fails.
     model->editorTabs().openFile(url("Main.PY"));
     ASSERT_TRUE(spin([&] { return model->editorTabs().selectedFileURL() == url("Main.PY"); }));
-    EXPECT_TRUE(model->editorActions().canTransformSelectedFile());
-    model->editorActions().extractVariable(false, QStringLiteral("v"));
+    EXPECT_TRUE(workspaceParts(*model).editorActions.canTransformSelectedFile());
+    workspaceParts(*model).editorActions.extractVariable(false, QStringLiteral("v"));
     EXPECT_EQ(finalStatus(*model),
               QStringLiteral("Extract Variable failed: ")
                   + QuelboEditorError::errorDescription(QuelboEditorError::BridgeError::editorUnavailable));
@@ -125,14 +126,14 @@ TEST_F(ModelActionsTest, ProblemNavigationStepsAcrossFilesAndWraps)
     write("file10.py", "");
     auto model = makeModel();
     attachEditor(*model, QString());
-    model->editorActions().goToAdjacentDiagnostic(true);
+    workspaceParts(*model).editorActions.goToAdjacentDiagnostic(true);
     EXPECT_EQ(model->errorMessage(), QStringLiteral("No project diagnostics are available."));
     model->setErrorMessage(std::nullopt);
 
     const QString a = file("a.py");
     const QString f9 = file("file9.py");
     const QString f10 = file("file10.py");
-    model->toolResults().setDiagnostics({diagnostic(f10, 1, 1), diagnostic(a, 10, 1), diagnostic(a, 3, 5),
+    workspaceParts(*model).toolResults.setDiagnostics({diagnostic(f10, 1, 1), diagnostic(a, 10, 1), diagnostic(a, 3, 5),
                                          diagnostic(f9, 2, 1)});
     struct Case {
         std::optional<QString> selected;
@@ -163,7 +164,7 @@ TEST_F(ModelActionsTest, ProblemNavigationStepsAcrossFilesAndWraps)
         status.column = c.column;
         model->documentState().setEditorStatus(status);
         editor.calls.clear();
-        model->editorActions().goToAdjacentDiagnostic(c.forward);
+        workspaceParts(*model).editorActions.goToAdjacentDiagnostic(c.forward);
         const QString expected = QStringLiteral("reveal %1:%2:1").arg(QFileInfo(c.expectedFile).fileName()).arg(c.expectedLine);
         EXPECT_TRUE(spin([&] { return editor.calls.contains(expected); }, 5000))
             << c.selected.value_or(QStringLiteral("none")).toStdString() << ":" << c.line << " forward " << c.forward
@@ -184,18 +185,18 @@ TEST_F(ModelActionsTest, ToggleSidebarIsRememberedForTheProject)
 TEST_F(ModelActionsTest, AStatusStaysFourSecondsUnlessANewerOneReplacesIt)
 {
     auto model = makeModel();
-    auto *expiry = model->editorActions().findChild<QTimer *>(QStringLiteral("statusExpiry"));
+    auto *expiry = workspaceParts(*model).editorActions.findChild<QTimer *>(QStringLiteral("statusExpiry"));
     ASSERT_NE(expiry, nullptr);
-    model->editorActions().setStatus(QStringLiteral("first"));
+    workspaceParts(*model).editorActions.setStatus(QStringLiteral("first"));
     EXPECT_TRUE(expiry->isActive());
     EXPECT_EQ(expiry->interval(), 4000);
     // Two seconds on, a newer status takes the whole four seconds again.
     expiry->start(2000);
-    model->editorActions().setStatus(QStringLiteral("second"));
+    workspaceParts(*model).editorActions.setStatus(QStringLiteral("second"));
     EXPECT_EQ(expiry->interval(), 4000);
     EXPECT_GT(expiry->remainingTime(), 2000);
-    EXPECT_EQ(model->editorActions().state().status, QStringLiteral("second"));
+    EXPECT_EQ(workspaceParts(*model).editorActions.state().status, QStringLiteral("second"));
     // Its time up (brought forward here), the status goes.
     expiry->start(0);
-    QTRY_VERIFY_WITH_TIMEOUT(!model->editorActions().state().status, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!workspaceParts(*model).editorActions.state().status, 20000);
 }

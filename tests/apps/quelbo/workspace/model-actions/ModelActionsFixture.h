@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 // The workspace model fixture with the embedded interpreter running (the
 // toolchain's Python tools run in it) and the project tools asking the
@@ -39,8 +40,8 @@ protected:
     // The status an action ends with (the progress text "…" is not one).
     static QString finalStatus(QuelboWorkspaceModel &model)
     {
-        EXPECT_TRUE(spin([&] { return !model.editorActions().state().transformRunning; }));
-        return model.editorActions().state().status.value_or(QString());
+        EXPECT_TRUE(spin([&] { return !workspaceParts(model).editorActions.state().transformRunning; }));
+        return workspaceParts(model).editorActions.state().status.value_or(QString());
     }
     // Runs the event loop until the condition holds or a generous limit passes.
     template <class F>

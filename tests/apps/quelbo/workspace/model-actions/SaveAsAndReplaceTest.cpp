@@ -6,6 +6,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -71,8 +72,8 @@ TEST_F(ModelActionsTest, SaveAsMovesTheTabAndLeavesTheOldFile)
     EXPECT_FALSE(model->documentState().isDirty());
     EXPECT_FALSE(model->errorMessage());
     // The saved Python file waits for its analysis; the old path has none.
-    EXPECT_TRUE(model->savedFileAnalysis().hasPending(url("renamed.py")));
-    EXPECT_FALSE(model->savedFileAnalysis().hasPending(url("a.py")));
+    EXPECT_TRUE(workspaceParts(*model).savedFileAnalysis.hasPending(url("renamed.py")));
+    EXPECT_FALSE(workspaceParts(*model).savedFileAnalysis.hasPending(url("a.py")));
 
     // Onto a file open in another tab: the tab stays first, the other goes.
     model->documentSaving().saveFileTo(url("c.py"));
@@ -126,7 +127,7 @@ TEST_F(ModelActionsTest, ReplaceWritesAllFilesOrNone)
     ReadOnlyFile locked(file("three.py"));
     ASSERT_TRUE(locked.holds());
 
-    auto outcome = model->projectReplaceModel().replaceAll(QStringLiteral("foo"), QStringLiteral("bar"), targets);
+    auto outcome = workspaceParts(*model).projectReplaceModel.replaceAll(QStringLiteral("foo"), QStringLiteral("bar"), targets);
     ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.isFinished(); }));
     ASSERT_FALSE(outcome.result().has_value());
     EXPECT_TRUE(outcome.result().error().description().startsWith(QStringLiteral("three.py: ")))
@@ -144,7 +145,7 @@ TEST_F(ModelActionsTest, ReplaceTakesTheEditorsTextAndMarksItSaved)
     model->documentState().documentTextDidChange(editor.content, url("open.py"));
     ASSERT_TRUE(model->documentState().isDirty());
 
-    auto outcome = model->projectReplaceModel().replaceAll(QStringLiteral("x"), QStringLiteral("$1y"),
+    auto outcome = workspaceParts(*model).projectReplaceModel.replaceAll(QStringLiteral("x"), QStringLiteral("$1y"),
                                               {{url("open.py"), {}}, {url("other.py"), 1}, {QUrl::fromLocalFile(projectPath + "/"), {}}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.isFinished(); }));
     // The project folder itself is no target: nothing is written.
@@ -152,7 +153,7 @@ TEST_F(ModelActionsTest, ReplaceTakesTheEditorsTextAndMarksItSaved)
     EXPECT_EQ(outcome.result().error().refusal(), QuelboFindReplaceError::invalidTarget());
     EXPECT_EQ(read("open.py"), QByteArray("x = 1\n"));
 
-    outcome = model->projectReplaceModel().replaceAll(QStringLiteral("x"), QStringLiteral("$1y"), {{url("open.py"), {}}, {url("other.py"), 1}});
+    outcome = workspaceParts(*model).projectReplaceModel.replaceAll(QStringLiteral("x"), QStringLiteral("$1y"), {{url("open.py"), {}}, {url("other.py"), 1}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.isFinished(); }));
     ASSERT_TRUE(outcome.result().has_value());
     EXPECT_EQ(*outcome.result(), 3);
@@ -172,7 +173,7 @@ TEST_F(ModelActionsTest, APlannedReplaceIsWrittenOnlyIfTheEditorStillShowsWhatWa
     model->documentState().documentTextDidChange(editor.content, url("open.py"));
     const QList<QuelboReplaceTarget> targets{{url("open.py"), {}}, {url("other.py"), {}}};
 
-    auto planned = model->projectReplaceModel().plan(QStringLiteral("x"), QStringLiteral("y"), [targets] { return targets; });
+    auto planned = workspaceParts(*model).projectReplaceModel.plan(QStringLiteral("x"), QStringLiteral("y"), [targets] { return targets; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return planned.isFinished(); }));
     ASSERT_TRUE(planned.result().has_value());
     EXPECT_EQ(planned.result()->count, 3);
@@ -180,7 +181,7 @@ TEST_F(ModelActionsTest, APlannedReplaceIsWrittenOnlyIfTheEditorStillShowsWhatWa
 
     // Typing after the count: what was announced no longer holds.
     editor.content = QStringLiteral("x = 1\nx = unsaved x\n");
-    auto applied = model->projectReplaceModel().apply(*planned.result());
+    auto applied = workspaceParts(*model).projectReplaceModel.apply(*planned.result());
     ASSERT_TRUE(QTest::qWaitFor([&] { return applied.isFinished(); }));
     ASSERT_FALSE(applied.result().has_value());
     EXPECT_EQ(applied.result().error().refusal(), QuelboFindReplaceError::changedOnDisk(QStringLiteral("open.py")));
@@ -188,7 +189,7 @@ TEST_F(ModelActionsTest, APlannedReplaceIsWrittenOnlyIfTheEditorStillShowsWhatWa
     EXPECT_EQ(read("other.py"), QByteArray("x = 2\n"));
 
     editor.content = QStringLiteral("x = 1\nx = unsaved\n");
-    applied = model->projectReplaceModel().apply(*planned.result());
+    applied = workspaceParts(*model).projectReplaceModel.apply(*planned.result());
     ASSERT_TRUE(QTest::qWaitFor([&] { return applied.isFinished(); }));
     ASSERT_TRUE(applied.result().has_value());
     EXPECT_EQ(*applied.result(), 3);

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 
 #include <atomic>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -60,15 +61,15 @@ TEST_F(ModelActionsTest, TwoQuickSavesMakeOneAnalysisThroughTheHelper)
     kept.filePath = file("kept.py");
     kept.line = 1;
     kept.message = QStringLiteral("another file's");
-    model->toolResults().setDiagnostics({old, kept});
-    model->toolResults().setAnalysisError(QStringLiteral("earlier failure"));
+    workspaceParts(*model).toolResults.setDiagnostics({old, kept});
+    workspaceParts(*model).toolResults.setAnalysisError(QStringLiteral("earlier failure"));
 
     model->documentSaving().saveSelectedFile();
     editor.content = QStringLiteral("x = 3\n");
     model->documentSaving().saveSelectedFile();
     waitForSaves(*model);
-    ASSERT_TRUE(model->savedFileAnalysis().hasPending(url("app.py")));
-    ASSERT_TRUE(spin([&] { return !model->savedFileAnalysis().hasPending(url("app.py")); }, 60000));
+    ASSERT_TRUE(workspaceParts(*model).savedFileAnalysis.hasPending(url("app.py")));
+    ASSERT_TRUE(spin([&] { return !workspaceParts(*model).savedFileAnalysis.hasPending(url("app.py")); }, 60000));
 
     int tasks = 0;
     for (const auto &request : fake.requests()) {
@@ -98,7 +99,7 @@ TEST_F(ModelActionsTest, ASavedErrorReachesTheDiagnosticsThroughTheToolchain)
     auto model = openWith("broken.py", QStringLiteral("count = three_items\n"));
     model->documentSaving().saveSelectedFile();
     waitForSaves(*model);
-    ASSERT_TRUE(spin([&] { return !model->savedFileAnalysis().hasPending(url("broken.py")); }));
+    ASSERT_TRUE(spin([&] { return !workspaceParts(*model).savedFileAnalysis.hasPending(url("broken.py")); }));
     EXPECT_FALSE(model->results().analysisError) << model->results().analysisError->toStdString();
     ASSERT_FALSE(model->results().diagnostics.isEmpty());
     const auto &found = model->results().diagnostics.first();
@@ -110,10 +111,10 @@ TEST_F(ModelActionsTest, ASavedErrorReachesTheDiagnosticsThroughTheToolchain)
     model->editorTabs().openFile(url("notes.txt"));
     model->documentSaving().saveSelectedFile();
     waitForSaves(*model);
-    EXPECT_FALSE(model->savedFileAnalysis().hasPending(url("notes.txt")));
+    EXPECT_FALSE(workspaceParts(*model).savedFileAnalysis.hasPending(url("notes.txt")));
     model->projectStore().project.languageServerEnabled = false;
-    model->savedFileAnalysis().schedule(url("broken.py"));
-    EXPECT_FALSE(model->savedFileAnalysis().hasPending(url("broken.py")));
+    workspaceParts(*model).savedFileAnalysis.schedule(url("broken.py"));
+    EXPECT_FALSE(workspaceParts(*model).savedFileAnalysis.hasPending(url("broken.py")));
 }
 
 // Another program puts the file back as it was (a git checkout, another
@@ -125,7 +126,7 @@ TEST_F(ModelActionsTest, AFileRevertedOnDiskIsCheckedAgainWhenTheEditorReloadsIt
     auto model = openWith("app.py", QStringLiteral("count = three_items\n"));
     model->documentSaving().saveSelectedFile();
     waitForSaves(*model);
-    ASSERT_TRUE(spin([&] { return !model->savedFileAnalysis().hasPending(url("app.py")); }));
+    ASSERT_TRUE(spin([&] { return !workspaceParts(*model).savedFileAnalysis.hasPending(url("app.py")); }));
     ASSERT_FALSE(model->results().diagnostics.isEmpty()) << "the saved error was not found";
 
     write("app.py", "count = 3\n");
@@ -139,8 +140,8 @@ TEST_F(ModelActionsTest, AFileRevertedOnDiskIsCheckedAgainWhenTheEditorReloadsIt
     waitForSaves(*model);
     ASSERT_EQ(model->documentSaving().externalChangeConfirmationURL(), url("app.py"));
     model->documentSaving().reloadExternalChange();
-    ASSERT_TRUE(model->savedFileAnalysis().hasPending(url("app.py")));
-    ASSERT_TRUE(spin([&] { return !model->savedFileAnalysis().hasPending(url("app.py")); }));
+    ASSERT_TRUE(workspaceParts(*model).savedFileAnalysis.hasPending(url("app.py")));
+    ASSERT_TRUE(spin([&] { return !workspaceParts(*model).savedFileAnalysis.hasPending(url("app.py")); }));
     EXPECT_FALSE(model->results().analysisError);
     EXPECT_TRUE(model->results().diagnostics.isEmpty()) << model->results().diagnostics.first().message.toStdString();
     EXPECT_EQ(read("app.py"), QByteArray("count = 3\n"));
@@ -168,7 +169,7 @@ TEST_F(ModelActionsTest, ASaveDuringAnAnalysisDropsTheOlderResult)
     ASSERT_TRUE(spin([&] { return asked == 1; }, 60000));
     editor.content = QStringLiteral("x = 3\n");
     model->documentSaving().saveSelectedFile();
-    ASSERT_TRUE(spin([&] { return !model->savedFileAnalysis().hasPending(url("app.py")); }, 60000));
+    ASSERT_TRUE(spin([&] { return !workspaceParts(*model).savedFileAnalysis.hasPending(url("app.py")); }, 60000));
     // Every request answered, the late one included, and its answer handled.
     ASSERT_TRUE(fake.waitForReplies(int(fake.requests().size()), 10000));
     QTest::qWait(500);

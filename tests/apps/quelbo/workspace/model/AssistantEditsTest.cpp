@@ -6,6 +6,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ protected:
     }
     QuelboAssistantEditOutcome apply(QuelboWorkspaceModel &model, const QList<Proposal> &batch)
     {
-        auto future = model.assistantEditsModel().applyProposals(batch);
+        auto future = workspaceParts(model).assistantEditsModel.applyProposals(batch);
         for (int i = 0; i < 3000 && !future.isFinished(); ++i)
             QTest::qWait(10);
         EXPECT_TRUE(future.isFinished());
@@ -145,7 +146,7 @@ TEST_F(AssistantEditsTest, TheOpenFileIsComparedWithItsUnsavedTextAndBecomesSave
     // The local history keeps each existing file's text from before (the
     // open file's with its unsaved edits) and every file's new text.
     const auto labels = [&](const char *name) {
-        auto listed = model->localHistoryStore().snapshots(url(name), model->projectURL());
+        auto listed = workspaceParts(*model).localHistoryStore.snapshots(url(name), model->projectURL());
         listed.waitForFinished();
         QStringList out;
         for (const QuelboLocalHistorySnapshot &version : listed.result().value_or(QList<QuelboLocalHistorySnapshot>{}))
@@ -156,9 +157,9 @@ TEST_F(AssistantEditsTest, TheOpenFileIsComparedWithItsUnsavedTextAndBecomesSave
     EXPECT_EQ(labels("a.py"), both);
     EXPECT_EQ(labels("b.py"), both);
     EXPECT_EQ(labels("new.py"), QStringList{QStringLiteral("Assistant edit")});
-    auto before = model->localHistoryStore().snapshots(url("a.py"), model->projectURL());
+    auto before = workspaceParts(*model).localHistoryStore.snapshots(url("a.py"), model->projectURL());
     before.waitForFinished();
-    auto text = model->localHistoryStore().snapshotContent(before.result()->at(1).contentHash, url("a.py"), model->projectURL());
+    auto text = workspaceParts(*model).localHistoryStore.snapshotContent(before.result()->at(1).contentHash, url("a.py"), model->projectURL());
     text.waitForFinished();
     EXPECT_EQ(text.result().value_or(QString()), QStringLiteral("typed\n"));
 }

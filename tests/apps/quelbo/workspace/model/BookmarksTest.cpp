@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -66,33 +67,33 @@ protected:
 TEST_F(BookmarksTest, AddingAtTheCaretKeepsOrderSkipsEqualsAndSitsBesideABreakpoint)
 {
     auto model = modelAt(3, 5);
-    model->bookmarksModel().addBookmarkAtCursor();
-    model->bookmarksModel().toggleBreakpointAtCursor();
+    workspaceParts(*model).bookmarksModel.addBookmarkAtCursor();
+    workspaceParts(*model).bookmarksModel.toggleBreakpointAtCursor();
     ASSERT_TRUE(model->editorTabs().selectedFileURL());
     // Column before kind: the breakpoint sits at column 1.
-    EXPECT_EQ(ids(model->bookmarksModel().bookmarks()), (QStringList{"breakpoint:main.py:3:1", "bookmark:main.py:3:5"}));
+    EXPECT_EQ(ids(workspaceParts(*model).bookmarksModel.bookmarks()), (QStringList{"breakpoint:main.py:3:1", "bookmark:main.py:3:5"}));
 
     // The same place again changes nothing and writes nothing.
     const QString before = stored(*model);
-    defaults.setValue(model->bookmarksModel().storageKey(), QStringLiteral("sentinel"));
-    QSignalSpy changed(&model->bookmarksModel(), &QuelboBookmarksModel::changed);
-    model->bookmarksModel().addBookmarkAtCursor();
+    defaults.setValue(workspaceParts(*model).bookmarksModel.storageKey(), QStringLiteral("sentinel"));
+    QSignalSpy changed(&workspaceParts(*model).bookmarksModel, &QuelboBookmarksModel::changed);
+    workspaceParts(*model).bookmarksModel.addBookmarkAtCursor();
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(stored(*model), QStringLiteral("sentinel"));
-    defaults.setValue(model->bookmarksModel().storageKey(), before);
+    defaults.setValue(workspaceParts(*model).bookmarksModel.storageKey(), before);
 
     // A caret reported at 0 counts as the first line and column.
     QuelboEditorCaretStatus origin;
     origin.line = 0;
     origin.column = 0;
     model->documentState().setEditorStatus(origin);
-    model->bookmarksModel().addBookmarkAtCursor();
-    EXPECT_EQ(ids(model->bookmarksModel().bookmarks()).first(), QStringLiteral("bookmark:main.py:1:1"));
+    workspaceParts(*model).bookmarksModel.addBookmarkAtCursor();
+    EXPECT_EQ(ids(workspaceParts(*model).bookmarksModel.bookmarks()).first(), QStringLiteral("bookmark:main.py:1:1"));
     // Bookmarks never reach the debugger; the toggle did once.
     EXPECT_EQ(updates.size(), 1);
     // A breakpoint given as the list's own element keeps its file for the debugger.
     updates.clear();
-    model->bookmarksModel().applyBreakpointCondition(QStringLiteral("a"), model->bookmarksModel().bookmarks()[1]);
+    workspaceParts(*model).bookmarksModel.applyBreakpointCondition(QStringLiteral("a"), workspaceParts(*model).bookmarksModel.bookmarks()[1]);
     ASSERT_EQ(updates.size(), 1);
     EXPECT_EQ(updates.first().fileURL, url("main.py"));
 
@@ -105,40 +106,40 @@ TEST_F(BookmarksTest, WithoutASelectedFileNothingIsAdded)
     auto model = makeModel();
     model->editorTabs().closeFileWithoutSaving(url("main.py"));
     ASSERT_FALSE(model->editorTabs().selectedFileURL());
-    model->bookmarksModel().addBookmarkAtCursor();
-    model->bookmarksModel().toggleBreakpointAtCursor();
-    EXPECT_TRUE(model->bookmarksModel().bookmarks().isEmpty());
+    workspaceParts(*model).bookmarksModel.addBookmarkAtCursor();
+    workspaceParts(*model).bookmarksModel.toggleBreakpointAtCursor();
+    EXPECT_TRUE(workspaceParts(*model).bookmarksModel.bookmarks().isEmpty());
     EXPECT_TRUE(updates.isEmpty());
 }
 
 TEST_F(BookmarksTest, RemovingABreakpointIgnoresItsConditionAndTellsTheDebugger)
 {
     auto model = modelAt(2, 1);
-    model->bookmarksModel().toggleBreakpointAtCursor();
-    model->bookmarksModel().addBookmarkAtCursor();
-    model->bookmarksModel().toggleBreakpoint(url("pkg/b.py"), 7);
-    model->bookmarksModel().applyBreakpointCondition(QStringLiteral("b > 1"), QuelboBookmark{"main.py", 2, 1, QuelboBookmark::Kind::breakpoint, {}});
+    workspaceParts(*model).bookmarksModel.toggleBreakpointAtCursor();
+    workspaceParts(*model).bookmarksModel.addBookmarkAtCursor();
+    workspaceParts(*model).bookmarksModel.toggleBreakpoint(url("pkg/b.py"), 7);
+    workspaceParts(*model).bookmarksModel.applyBreakpointCondition(QStringLiteral("b > 1"), QuelboBookmark{"main.py", 2, 1, QuelboBookmark::Kind::breakpoint, {}});
     updates.clear();
 
-    model->bookmarksModel().removeBookmark(QuelboBookmark{"main.py", 2, 1, QuelboBookmark::Kind::breakpoint, std::nullopt});
-    EXPECT_EQ(ids(model->bookmarksModel().bookmarks()), (QStringList{"bookmark:main.py:2:1", "breakpoint:pkg/b.py:7:1"}));
+    workspaceParts(*model).bookmarksModel.removeBookmark(QuelboBookmark{"main.py", 2, 1, QuelboBookmark::Kind::breakpoint, std::nullopt});
+    EXPECT_EQ(ids(workspaceParts(*model).bookmarksModel.bookmarks()), (QStringList{"bookmark:main.py:2:1", "breakpoint:pkg/b.py:7:1"}));
     ASSERT_EQ(updates.size(), 1);
     EXPECT_EQ(updates.first().fileURL, url("main.py"));
     EXPECT_EQ(ids(updates.first().breakpoints), QStringList{"breakpoint:pkg/b.py:7:1"});
 
     // A bookmark's removal is stored but not sent; the record may be the
     // list's own element.
-    model->bookmarksModel().removeBookmark(model->bookmarksModel().bookmarks().first());
+    workspaceParts(*model).bookmarksModel.removeBookmark(workspaceParts(*model).bookmarksModel.bookmarks().first());
     EXPECT_EQ(updates.size(), 1);
     auto again = makeModel();
-    EXPECT_EQ(ids(again->bookmarksModel().bookmarks()), QStringList{"breakpoint:pkg/b.py:7:1"});
+    EXPECT_EQ(ids(workspaceParts(*again).bookmarksModel.bookmarks()), QStringList{"breakpoint:pkg/b.py:7:1"});
 }
 
 TEST_F(BookmarksTest, ConditionsAreTrimmedClearedAndOnlyForBreakpointsInTheList)
 {
     auto model = modelAt(2, 1);
-    model->bookmarksModel().toggleBreakpointAtCursor();
-    model->bookmarksModel().addBookmarkAtCursor();
+    workspaceParts(*model).bookmarksModel.toggleBreakpointAtCursor();
+    workspaceParts(*model).bookmarksModel.addBookmarkAtCursor();
     const QuelboBookmark breakpoint{"main.py", 2, 1, QuelboBookmark::Kind::breakpoint, std::nullopt};
     struct Case {
         std::optional<QString> given;
@@ -152,8 +153,8 @@ TEST_F(BookmarksTest, ConditionsAreTrimmedClearedAndOnlyForBreakpointsInTheList)
     };
     for (const Case &c : cases) {
         updates.clear();
-        model->bookmarksModel().applyBreakpointCondition(c.given, breakpoint);
-        EXPECT_EQ(model->bookmarksModel().breakpoints().first().condition, c.kept) << c.given.value_or("(none)").toStdString();
+        workspaceParts(*model).bookmarksModel.applyBreakpointCondition(c.given, breakpoint);
+        EXPECT_EQ(workspaceParts(*model).bookmarksModel.breakpoints().first().condition, c.kept) << c.given.value_or("(none)").toStdString();
         ASSERT_EQ(updates.size(), 1);
         EXPECT_EQ(updates.first().breakpoints.first().condition, c.kept);
     }
@@ -161,11 +162,11 @@ TEST_F(BookmarksTest, ConditionsAreTrimmedClearedAndOnlyForBreakpointsInTheList)
     // A bookmark takes no condition; a breakpoint no longer listed is dropped.
     updates.clear();
     const QString before = stored(*model);
-    model->bookmarksModel().applyBreakpointCondition(QStringLiteral("z"), QuelboBookmark{"main.py", 2, 1, QuelboBookmark::Kind::bookmark, {}});
-    model->bookmarksModel().applyBreakpointCondition(QStringLiteral("z"), QuelboBookmark{"main.py", 9, 1, QuelboBookmark::Kind::breakpoint, {}});
+    workspaceParts(*model).bookmarksModel.applyBreakpointCondition(QStringLiteral("z"), QuelboBookmark{"main.py", 2, 1, QuelboBookmark::Kind::bookmark, {}});
+    workspaceParts(*model).bookmarksModel.applyBreakpointCondition(QStringLiteral("z"), QuelboBookmark{"main.py", 9, 1, QuelboBookmark::Kind::breakpoint, {}});
     EXPECT_TRUE(updates.isEmpty());
     EXPECT_EQ(stored(*model), before);
-    EXPECT_EQ(model->bookmarksModel().bookmarks().size(), 2);
+    EXPECT_EQ(workspaceParts(*model).bookmarksModel.bookmarks().size(), 2);
 }
 
 TEST_F(BookmarksTest, RecordsFollowTheirFileThroughRenamesAndMovesButNotToTheTrash)
@@ -187,33 +188,33 @@ TEST_F(BookmarksTest, RecordsFollowTheirFileThroughRenamesAndMovesButNotToTheTra
     };
     const QList<Case> cases = {
         {"rename a file",
-         [this](QuelboWorkspaceModel &m) { m.fileOperations().renameProjectItem(url("main.py"), "app.py"); },
+         [this](QuelboWorkspaceModel &m) { workspaceParts(m).fileOperations.renameProjectItem(url("main.py"), "app.py"); },
          {"breakpoint:app.py:2:1", "bookmark:app.py:3:5", "breakpoint:gone.py:2:1", "breakpoint:pkg/b.py:7:1",
           "breakpoint:pkg2/c.py:1:1"},
          {"main.py", "app.py"},
          "breakpoint:app.py:2:1"},
         {"rename a folder; its sibling with a longer name stays",
-         [this](QuelboWorkspaceModel &m) { m.fileOperations().renameProjectItem(url("pkg"), "lib"); },
+         [this](QuelboWorkspaceModel &m) { workspaceParts(m).fileOperations.renameProjectItem(url("pkg"), "lib"); },
          {"breakpoint:gone.py:2:1", "breakpoint:lib/b.py:7:1", "breakpoint:main.py:2:1", "bookmark:main.py:3:5",
           "breakpoint:pkg2/c.py:1:1"},
          {"pkg/b.py", "lib/b.py"},
          "breakpoint:main.py:2:1"},
         {"cut and paste into a folder",
          [this](QuelboWorkspaceModel &m) {
-             m.fileOperations().copyProjectItem(url("main.py"), true);
-             m.fileOperations().pasteProjectItem(url("pkg"));
+             workspaceParts(m).fileOperations.copyProjectItem(url("main.py"), true);
+             workspaceParts(m).fileOperations.pasteProjectItem(url("pkg"));
          },
          {"breakpoint:gone.py:2:1", "breakpoint:pkg/b.py:7:1", "breakpoint:pkg/main.py:2:1", "bookmark:pkg/main.py:3:5",
           "breakpoint:pkg2/c.py:1:1"},
          {"main.py", "pkg/main.py"},
          "breakpoint:pkg/main.py:2:1"},
         {"rename onto the place of a deleted file: the moved breakpoint wins",
-         [this](QuelboWorkspaceModel &m) { m.fileOperations().renameProjectItem(url("main.py"), "gone.py"); },
+         [this](QuelboWorkspaceModel &m) { workspaceParts(m).fileOperations.renameProjectItem(url("main.py"), "gone.py"); },
          {"breakpoint:gone.py:2:1", "bookmark:gone.py:3:5", "breakpoint:pkg/b.py:7:1", "breakpoint:pkg2/c.py:1:1"},
          {"main.py", "gone.py"},
          "breakpoint:gone.py:2:1"},
         {"move to the Trash keeps the records",
-         [this](QuelboWorkspaceModel &m) { m.fileOperations().moveProjectItemToTrash(url("pkg2")); },
+         [this](QuelboWorkspaceModel &m) { workspaceParts(m).fileOperations.moveProjectItemToTrash(url("pkg2")); },
          {"breakpoint:gone.py:2:1", "breakpoint:main.py:2:1", "bookmark:main.py:3:5", "breakpoint:pkg/b.py:7:1",
           "breakpoint:pkg2/c.py:1:1"},
          {},
@@ -226,16 +227,16 @@ TEST_F(BookmarksTest, RecordsFollowTheirFileThroughRenamesAndMovesButNotToTheTra
         write("pkg/b.py", "");
         write("pkg2/c.py", "");
         auto model = makeModel();
-        model->bookmarksModel().setBookmarks(initial);
-        model->bookmarksModel().persist();
+        workspaceParts(*model).bookmarksModel.setBookmarks(initial);
+        workspaceParts(*model).bookmarksModel.persist();
         updates.clear();
 
         c.act(*model);
 
         ASSERT_FALSE(model->errorMessage().has_value()) << model->errorMessage()->toStdString();
-        EXPECT_EQ(readable(ids(model->bookmarksModel().bookmarks())), readable(c.ids));
+        EXPECT_EQ(readable(ids(workspaceParts(*model).bookmarksModel.bookmarks())), readable(c.ids));
         // The condition travels with its breakpoint.
-        for (const auto &breakpoint : model->bookmarksModel().breakpoints()) {
+        for (const auto &breakpoint : workspaceParts(*model).bookmarksModel.breakpoints()) {
             const auto expected = breakpoint.id() == c.conditioned ? std::optional(QStringLiteral("a > 0")) : std::nullopt;
             EXPECT_EQ(breakpoint.condition.value_or("(none)").toStdString(), expected.value_or("(none)").toStdString())
                 << breakpoint.id().toStdString();
@@ -243,12 +244,12 @@ TEST_F(BookmarksTest, RecordsFollowTheirFileThroughRenamesAndMovesButNotToTheTra
         QStringList heard;
         for (const auto &update : std::as_const(updates)) {
             heard << model->relativePath(update.fileURL);
-            EXPECT_EQ(readable(ids(update.breakpoints)), readable(ids(model->bookmarksModel().breakpoints())));
+            EXPECT_EQ(readable(ids(update.breakpoints)), readable(ids(workspaceParts(*model).bookmarksModel.breakpoints())));
         }
         EXPECT_EQ(readable(heard), readable(c.debuggerHeard));
         // Stored as shown: a window opened afterwards has the same list.
         auto reopened = makeModel();
-        EXPECT_EQ(readable(ids(reopened->bookmarksModel().bookmarks())), readable(c.ids));
+        EXPECT_EQ(readable(ids(workspaceParts(*reopened).bookmarksModel.bookmarks())), readable(c.ids));
     }
 }
 
@@ -256,14 +257,14 @@ TEST_F(BookmarksTest, ShowingTheBookmarksPanelUsesTheLowerSlotAndIsRemembered)
 {
     auto model = makeModel();
     model->layoutModel().selectToolWindow(QuelboToolWindowID::project);
-    model->bookmarksModel().showPanel();
+    workspaceParts(*model).bookmarksModel.showPanel();
     EXPECT_EQ(model->layout().leftBottomTool, QuelboToolWindowID::bookmarks);
     EXPECT_EQ(model->layout().focusedLeftSlot, QuelboLeftSlot::bottom);
     EXPECT_TRUE(model->layout().sidebarVisible);
     using Key = QuelboWorkspaceWindowStateStore::Key;
-    EXPECT_EQ(model->workspaceState().string(Key::leftBottomTool), QStringLiteral("bookmarks"));
-    EXPECT_TRUE(model->workspaceState().boolValue(Key::leftBottomVisible, false));
-    EXPECT_TRUE(model->workspaceState().boolValue(Key::leftContentVisible, false));
+    EXPECT_EQ(workspaceParts(*model).workspaceState.string(Key::leftBottomTool), QStringLiteral("bookmarks"));
+    EXPECT_TRUE(workspaceParts(*model).workspaceState.boolValue(Key::leftBottomVisible, false));
+    EXPECT_TRUE(workspaceParts(*model).workspaceState.boolValue(Key::leftContentVisible, false));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QFile>
 
 #include <functional>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -77,11 +78,11 @@ TEST_F(DiskFollowingTest, APythonFileMadeOutsideIsCheckedForProblems)
     write("main.py", "print(1)\n");
     auto model = makeModel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return listed(*model).contains("main.py"); }, 20000));
-    EXPECT_FALSE(model->savedFileAnalysis().hasPending(url("main.py"))) << "the files there at the start are no new ones";
+    EXPECT_FALSE(workspaceParts(*model).savedFileAnalysis.hasPending(url("main.py"))) << "the files there at the start are no new ones";
 
     write("made.py", "import missing_module\n");
     write("made.txt", "not Python\n");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->savedFileAnalysis().hasPending(url("made.py")); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).savedFileAnalysis.hasPending(url("made.py")); }, 20000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return listed(*model).contains("made.txt"); }, 20000));
-    EXPECT_FALSE(model->savedFileAnalysis().hasPending(url("made.txt")));
+    EXPECT_FALSE(workspaceParts(*model).savedFileAnalysis.hasPending(url("made.txt")));
 }

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QSignalSpy>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 TEST_F(WorkspaceModelTest, DocumentKindsAreDecidedOnceByContent)
 {
@@ -43,8 +44,8 @@ TEST_F(WorkspaceModelTest, TabsRecentFilesAndClosing)
     model->editorTabs().openFile(QUrl::fromLocalFile(projectPath + "/sub/../a.py"));
     EXPECT_EQ(model->editorTabs().openFiles().size(), 3);
     EXPECT_EQ(model->editorTabs().selectedFileURL(), QUrl::fromLocalFile(projectPath + "/sub/../a.py"));
-    EXPECT_EQ(model->navigationModel().state().recentFiles.first(), url("a.py"));
-    EXPECT_EQ(model->navigationModel().state().recentFiles.size(), 3);
+    EXPECT_EQ(workspaceParts(*model).navigationModel.state().recentFiles.first(), url("a.py"));
+    EXPECT_EQ(workspaceParts(*model).navigationModel.state().recentFiles.size(), 3);
 
     model->editorTabs().openFile(url("b.py"));
     model->editorTabs().closeFile(url("b.py"));
@@ -137,33 +138,33 @@ TEST_F(WorkspaceModelTest, EditorHooksTrackDirtinessAndBreakpoints)
     model->documentState().documentTextDidChange(std::nullopt, url("a.py"));
     EXPECT_TRUE(model->documentState().isDirty());
 
-    model->bookmarksModel().toggleBreakpoint(url("a.py"), 0);
-    model->bookmarksModel().toggleBreakpoint(url("a.py"), 5);
-    EXPECT_EQ(model->bookmarksModel().breakpointLines(url("a.py")), (QList<qint64>{1, 5}));
-    model->bookmarksModel().setBreakpointCondition(url("a.py"), 5, QStringLiteral("  x > 1 "));
-    model->bookmarksModel().setBreakpointCondition(url("a.py"), 1, QStringLiteral("   "));
-    EXPECT_EQ(model->bookmarksModel().breakpointConditions(url("a.py")), (QHash<qint64, QString>{{5, QStringLiteral("x > 1")}}));
-    EXPECT_EQ(model->debugger().launchBreakpoints().size(), 2);
-    model->bookmarksModel().toggleBreakpoint(url("a.py"), 1);
-    EXPECT_EQ(model->bookmarksModel().breakpointLines(url("a.py")), QList<qint64>{5});
+    workspaceParts(*model).bookmarksModel.toggleBreakpoint(url("a.py"), 0);
+    workspaceParts(*model).bookmarksModel.toggleBreakpoint(url("a.py"), 5);
+    EXPECT_EQ(workspaceParts(*model).bookmarksModel.breakpointLines(url("a.py")), (QList<qint64>{1, 5}));
+    workspaceParts(*model).bookmarksModel.setBreakpointCondition(url("a.py"), 5, QStringLiteral("  x > 1 "));
+    workspaceParts(*model).bookmarksModel.setBreakpointCondition(url("a.py"), 1, QStringLiteral("   "));
+    EXPECT_EQ(workspaceParts(*model).bookmarksModel.breakpointConditions(url("a.py")), (QHash<qint64, QString>{{5, QStringLiteral("x > 1")}}));
+    EXPECT_EQ(workspaceParts(*model).debugger.launchBreakpoints().size(), 2);
+    workspaceParts(*model).bookmarksModel.toggleBreakpoint(url("a.py"), 1);
+    EXPECT_EQ(workspaceParts(*model).bookmarksModel.breakpointLines(url("a.py")), QList<qint64>{5});
 
     // Stored under the folder's key and read back by the next window.
     auto again = makeModel();
-    ASSERT_EQ(again->bookmarksModel().bookmarks().size(), 1);
-    EXPECT_EQ(again->bookmarksModel().bookmarks().first().condition, QStringLiteral("x > 1"));
-    EXPECT_EQ(model->bookmarksModel().storageKey(),
+    ASSERT_EQ(workspaceParts(*again).bookmarksModel.bookmarks().size(), 1);
+    EXPECT_EQ(workspaceParts(*again).bookmarksModel.bookmarks().first().condition, QStringLiteral("x > 1"));
+    EXPECT_EQ(workspaceParts(*model).bookmarksModel.storageKey(),
               QStringLiteral("Quelbo.Workspace.Bookmarks.") + QString::fromLatin1(projectPath.toUtf8().toBase64()));
 }
 
 TEST_F(WorkspaceModelTest, DamagedBookmarkEntriesCostOnlyThemselves)
 {
     auto model = makeModel();
-    defaults.setValue(model->bookmarksModel().storageKey(),
+    defaults.setValue(workspaceParts(*model).bookmarksModel.storageKey(),
                       QStringLiteral(R"([{"relativePath":"b.py","line":1,"column":1},{"relativePath":"a.py","column":1},)"
                                      R"({"relativePath":"a.py","line":2,"column":1,"kind":"breakpoint"}])"));
     auto again = makeModel();
-    ASSERT_EQ(again->bookmarksModel().bookmarks().size(), 2);
-    EXPECT_EQ(again->bookmarksModel().bookmarks().first().relativePath, QStringLiteral("a.py"));
+    ASSERT_EQ(workspaceParts(*again).bookmarksModel.bookmarks().size(), 2);
+    EXPECT_EQ(workspaceParts(*again).bookmarksModel.bookmarks().first().relativePath, QStringLiteral("a.py"));
 }
 
 TEST_F(WorkspaceModelTest, CoverageMarksOnlyWhileTheTextIsUnchanged)
@@ -171,8 +172,8 @@ TEST_F(WorkspaceModelTest, CoverageMarksOnlyWhileTheTextIsUnchanged)
     auto model = makeModel();
     QuelboCoverageLineData data;
     data.covered = {1, 2};
-    model->toolResults().finishCoverage(0, {}, {{QStringLiteral("pkg/m.py"), data}}, model->documentState().editorRevision(), QString());
-    model->toolResults().setShowCoverageInEditor(true);
+    workspaceParts(*model).toolResults.finishCoverage(0, {}, {{QStringLiteral("pkg/m.py"), data}}, model->documentState().editorRevision(), QString());
+    workspaceParts(*model).toolResults.setShowCoverageInEditor(true);
     EXPECT_EQ(model->documentState().coverageLines(url("pkg/m.py")), data);
     EXPECT_EQ(model->documentState().coverageLines(QUrl::fromLocalFile(projectPath + "2/pkg/m.py")), QuelboCoverageLineData{});
     model->documentState().documentTextDidChange(QStringLiteral("x"), url("pkg/m.py"));

@@ -3,6 +3,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
 #include "apps/quelbo/workspace/model/QuelboDetachedPanelManager.h"
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 using Key = QuelboWorkspaceWindowStateStore::Key;
 using P = QuelboWorkspacePanelID;
@@ -26,7 +27,7 @@ TEST_F(WorkspaceModelTest, ClosingPanelsHidesOnlyWhatIsShown)
     model->layoutModel().closePanel(P::search);
     EXPECT_FALSE(model->layout().sidebarVisible);
     EXPECT_EQ(model->layout().leftTopTool, T::search);
-    EXPECT_FALSE(model->workspaceState().boolValue(Key::leftContentVisible, true));
+    EXPECT_FALSE(workspaceParts(*model).workspaceState.boolValue(Key::leftContentVisible, true));
 
     // The services panel lives in the right column, not the dock.
     model->layoutModel().showResultsSurface(QuelboResultsSurface::tests);
@@ -46,8 +47,8 @@ TEST_F(WorkspaceModelTest, BookmarksToolOpensThenClosesTheBottomSlot)
     EXPECT_EQ(model->layout().leftBottomTool, T::bookmarks);
     model->layoutModel().selectToolWindow(T::bookmarks);
     EXPECT_FALSE(model->layout().leftBottomTool);
-    EXPECT_EQ(model->workspaceState().string(Key::leftBottomTool), std::nullopt);
-    EXPECT_FALSE(model->workspaceState().boolValue(Key::leftBottomVisible, true));
+    EXPECT_EQ(workspaceParts(*model).workspaceState.string(Key::leftBottomTool), std::nullopt);
+    EXPECT_FALSE(workspaceParts(*model).workspaceState.boolValue(Key::leftBottomVisible, true));
 }
 
 TEST_F(WorkspaceModelTest, DetachingAndClosingTheExecutionWindow)
@@ -57,8 +58,8 @@ TEST_F(WorkspaceModelTest, DetachingAndClosingTheExecutionWindow)
     terminals.calls.clear();
     model->layoutModel().detachPanel(P::execution);
     EXPECT_FALSE(model->layout().resultsSurface);
-    EXPECT_TRUE(model->workspaceState().boolValue(Key::resultsCollapsed, false));
-    EXPECT_EQ(model->workspaceState().string(Key::resultsSurface), QStringLiteral("console"));
+    EXPECT_TRUE(workspaceParts(*model).workspaceState.boolValue(Key::resultsCollapsed, false));
+    EXPECT_EQ(workspaceParts(*model).workspaceState.string(Key::resultsSurface), QStringLiteral("console"));
 
     // Docking back stops nothing and closes the panel's window.
     FakePanelWindow window;
@@ -123,10 +124,10 @@ TEST_F(WorkspaceModelTest, ANotebookOpensAsItsPreview)
 TEST_F(WorkspaceModelTest, PanelSizesAreStoredOneByOne)
 {
     auto model = makeModel();
-    const int before = model->workspaceState().writeCount();
+    const int before = workspaceParts(*model).workspaceState.writeCount();
     model->layoutModel().setPanelSizes(200, 250, 300, 190);
     model->layoutModel().savePanelSizes();
-    EXPECT_EQ(model->workspaceState().writeCount() - before, 4);
+    EXPECT_EQ(workspaceParts(*model).workspaceState.writeCount() - before, 4);
     auto again = makeModel();
     EXPECT_EQ(again->layout().dockHeight, 300);
     EXPECT_EQ(again->layout().aiColumnWidth, 190);

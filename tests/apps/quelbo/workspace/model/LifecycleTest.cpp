@@ -15,6 +15,7 @@
 #include <QScopeGuard>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 using Key = QuelboWorkspaceWindowStateStore::Key;
 
@@ -22,7 +23,7 @@ TEST_F(WorkspaceModelTest, OpensMainBeforeReadmeAndNothingInAnEmptyProject)
 {
     // Each a first opening: a project opened again shows the tabs it was left with.
     const auto forgetTabs = [](QuelboWorkspaceModel &model) {
-        model.workspaceState().setString(std::nullopt, QuelboWorkspaceWindowStateStore::Key::openTabs);
+        workspaceParts(model).workspaceState.setString(std::nullopt, QuelboWorkspaceWindowStateStore::Key::openTabs);
     };
     {
         auto model = makeModel();
@@ -41,7 +42,7 @@ TEST_F(WorkspaceModelTest, OpensMainBeforeReadmeAndNothingInAnEmptyProject)
     ASSERT_TRUE(model->editorTabs().selectedFileURL());
     EXPECT_EQ(model->editorTabs().selectedFileURL()->fileName(), QStringLiteral("main.py"));
     EXPECT_EQ(model->editorTabs().openFiles().size(), 1);
-    EXPECT_EQ(model->navigationModel().state().recentFiles.first(), url("main.py"));
+    EXPECT_EQ(workspaceParts(*model).navigationModel.state().recentFiles.first(), url("main.py"));
     EXPECT_FALSE(model->documentState().isDirty());
 }
 
@@ -188,9 +189,9 @@ TEST_F(WorkspaceModelTest, AFilesProblemsGoWithItWhenItIsDeletedOrRenamedAndAfte
     auto model = makeModel();
     EXPECT_EQ(shownFiles(*model), (QStringList{"a.py", "pkg/b.py", "c.py"}));
 
-    model->fileOperations().renameProjectItem(url("pkg"), QStringLiteral("lib"));
+    workspaceParts(*model).fileOperations.renameProjectItem(url("pkg"), QStringLiteral("lib"));
     EXPECT_EQ(shownFiles(*model), (QStringList{"a.py", "c.py"})) << "a folder renamed takes its files' problems";
-    model->fileOperations().moveProjectItemToTrash(url("a.py"));
+    workspaceParts(*model).fileOperations.moveProjectItemToTrash(url("a.py"));
     ASSERT_FALSE(QFileInfo::exists(file("a.py")));
     EXPECT_EQ(shownFiles(*model), (QStringList{"c.py"}));
 
@@ -205,10 +206,10 @@ TEST_F(WorkspaceModelTest, AFilesProblemsGoWithItWhenItIsDeletedOrRenamedAndAfte
 TEST_F(WorkspaceModelTest, DebugSessionEndIsWrittenToTheDebugTranscript)
 {
     auto model = makeModel();
-    QuelboTerminalsModel &states = model->terminalsModel();
+    QuelboTerminalsModel &states = workspaceParts(*model).terminalsModel;
     const auto debug = states.driverState(QuelboResultsSurface::debug, QuelboTerminalsTestDriver::key());
     debug->isRunning = true;
-    model->debugger().onSessionEnd(QStringLiteral("Process exited with code 3"));
+    workspaceParts(*model).debugger.onSessionEnd(QStringLiteral("Process exited with code 3"));
     EXPECT_FALSE(states.isRunning(QuelboResultsSurface::debug));
     EXPECT_EQ(states.output(QuelboResultsSurface::debug), QStringLiteral("Process exited with code 3\n"));
 
@@ -216,7 +217,7 @@ TEST_F(WorkspaceModelTest, DebugSessionEndIsWrittenToTheDebugTranscript)
     debug->session = QuelboHelperWire::TerminalSession{"pdb", "/bin/sh", "/"};
     debug->isRunning = true;
     const qint64 revision = states.revision();
-    model->debugger().onSessionEnd(QStringLiteral("ignored"));
+    workspaceParts(*model).debugger.onSessionEnd(QStringLiteral("ignored"));
     EXPECT_TRUE(states.isRunning(QuelboResultsSurface::debug));
     EXPECT_EQ(states.revision(), revision);
 }
@@ -226,15 +227,15 @@ TEST_F(WorkspaceModelTest, TheTreeIsPublishedAfterCreation)
     write("src/app.py", "");
     write(".venv/lib/x.py", "");
     auto model = makeModel();
-    QTRY_COMPARE(model->projectTree().roots().size(), 1);
-    const QuelboFileNode &root = model->projectTree().roots().first();
+    QTRY_COMPARE(workspaceParts(*model).projectTree.roots().size(), 1);
+    const QuelboFileNode &root = workspaceParts(*model).projectTree.roots().first();
     ASSERT_TRUE(root.children);
     QStringList names;
     for (const auto &child : *root.children)
         names << child.url.fileName();
     EXPECT_TRUE(names.contains(QStringLiteral("src")));
-    model->projectTree().setSearchText(QStringLiteral("APP"));
-    ASSERT_EQ(model->projectTree().filteredRoots().size(), 1);
+    workspaceParts(*model).projectTree.setSearchText(QStringLiteral("APP"));
+    ASSERT_EQ(workspaceParts(*model).projectTree.filteredRoots().size(), 1);
 }
 
 TEST_F(WorkspaceModelTest, TeardownStopsSessionsInOrder)
@@ -242,7 +243,7 @@ TEST_F(WorkspaceModelTest, TeardownStopsSessionsInOrder)
     write("app.py", "x = 1\n");
     auto model = makeModel();
     // A stopped session leaves no place where the debugger stands.
-    model->runModel().setDebugLocation(QuelboDebugLocation{url("app.py"), 1});
+    workspaceParts(*model).runModel.setDebugLocation(QuelboDebugLocation{url("app.py"), 1});
     terminals.calls.clear();
     model->teardown();
     EXPECT_FALSE(model->run().debugLocation);
@@ -256,7 +257,7 @@ TEST_F(WorkspaceModelTest, ReleaseClosesLeftoverHelperTerminalSessions)
     {
         auto model = makeModel();
         for (const QString &id : {QStringLiteral("s1"), QStringLiteral("s2")})
-            model->terminalsModel().noteSessionOpened(id, QuelboTerminalsTestDriver::key());
+            workspaceParts(*model).terminalsModel.noteSessionOpened(id, QuelboTerminalsTestDriver::key());
         fake.clearRequests();
     }
     ASSERT_TRUE(fake.waitForRequests(2));
@@ -417,14 +418,14 @@ TEST_F(WorkspaceModelTest, ActivationRefreshesOnlyTheActiveModel)
     b.session->installApplicationActivationObserver();
     b.session->installApplicationActivationObserver();
     QTRY_VERIFY(!a->git().gitStatusRefreshing && !b->git().gitStatusRefreshing);
-    QTRY_VERIFY(!a->projectTree().isListing() && !b->projectTree().isListing());
-    ASSERT_EQ(b->projectTree().roots().size(), 1);
+    QTRY_VERIFY(!workspaceParts(*a).projectTree.isListing() && !workspaceParts(*b).projectTree.isListing());
+    ASSERT_EQ(workspaceParts(*b).projectTree.roots().size(), 1);
 
     QSignalSpy aRoots(a.get(), &QuelboWorkspaceModel::rootsChanged);
     QSignalSpy bRoots(b.get(), &QuelboWorkspaceModel::rootsChanged);
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-    EXPECT_TRUE(b->projectTree().isListing());
-    EXPECT_FALSE(a->projectTree().isListing());
+    EXPECT_TRUE(workspaceParts(*b).projectTree.isListing());
+    EXPECT_FALSE(workspaceParts(*a).projectTree.isListing());
     QTRY_COMPARE(bRoots.count(), 1);
     EXPECT_EQ(aRoots.count(), 0);
 
@@ -433,8 +434,8 @@ TEST_F(WorkspaceModelTest, ActivationRefreshesOnlyTheActiveModel)
     EXPECT_EQ(registry.activeWorkspace(), nullptr);
     EXPECT_EQ(registry.liveWorkspaces(), (QList<QuelboWorkspaceSession *>{a.session.get()}));
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-    EXPECT_FALSE(a->projectTree().isListing());
-    EXPECT_FALSE(b->projectTree().isListing());
+    EXPECT_FALSE(workspaceParts(*a).projectTree.isListing());
+    EXPECT_FALSE(workspaceParts(*b).projectTree.isListing());
 
     // A model released without teardown leaves a dead entry the next activate drops.
     auto c = makeSession();

@@ -4,6 +4,7 @@
 
 #include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
 #include "apps/quelbo/workspace/model/QuelboProjectTree.h"
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST_F(ModelFileOperationsTest, RenamingTheOpenFileMovesItsTabStatesAndEditor)
     model->documentState().documentDidLoad(QStringLiteral("print(1)\n"), url("main.py"));
     model->editorTabs().setEditorViewMode(QuelboEditorViewMode::editor, url("main.py"));
 
-    model->fileOperations().renameProjectItem(url("main.py"), QStringLiteral("app.py"));
+    workspaceParts(*model).fileOperations.renameProjectItem(url("main.py"), QStringLiteral("app.py"));
 
     EXPECT_FALSE(model->errorMessage().has_value());
     EXPECT_EQ(read("app.py"), "print(1)\n");
@@ -62,7 +63,7 @@ TEST_F(ModelFileOperationsTest, TrashingTheOpenFileClosesItsTab)
     model->editorTabs().openFile(url("main.py"));
     QTRY_VERIFY(model->editorTabs().selectedFileURL() == url("main.py"));
 
-    model->fileOperations().moveProjectItemToTrash(url("main.py"));
+    workspaceParts(*model).fileOperations.moveProjectItemToTrash(url("main.py"));
 
     EXPECT_FALSE(QFileInfo::exists(file("main.py")));
     EXPECT_EQ(model->editorTabs().openFiles(), QList<QUrl>{url("other.py")});
@@ -75,12 +76,12 @@ TEST_F(ModelFileOperationsTest, CutAndPasteThroughTheModelUpdatesItsPasteFlag)
     write("a.py", "a\n");
     QDir().mkpath(file("pkg"));
     auto model = makeModel();
-    model->fileOperations().copyProjectItem(url("a.py"), true);
-    EXPECT_TRUE(model->fileOperations().projectClipboard().has_value());
-    model->fileOperations().pasteProjectItem(url("pkg"));
+    workspaceParts(*model).fileOperations.copyProjectItem(url("a.py"), true);
+    EXPECT_TRUE(workspaceParts(*model).fileOperations.projectClipboard().has_value());
+    workspaceParts(*model).fileOperations.pasteProjectItem(url("pkg"));
     EXPECT_EQ(read("pkg/a.py"), "a\n");
     EXPECT_FALSE(QFileInfo::exists(file("a.py")));
-    EXPECT_FALSE(model->fileOperations().projectClipboard().has_value());
+    EXPECT_FALSE(workspaceParts(*model).fileOperations.projectClipboard().has_value());
 }
 
 } // namespace

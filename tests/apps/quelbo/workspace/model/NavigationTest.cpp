@@ -7,6 +7,7 @@
 #include "apps/quelbo/workspace/model/QuelboNavigationModel.h"
 
 #include <QSignalSpy>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 TEST_F(WorkspaceModelTest, TwentyOneRecentFilesKeepTheNewestTwenty)
 {
@@ -15,7 +16,7 @@ TEST_F(WorkspaceModelTest, TwentyOneRecentFilesKeepTheNewestTwenty)
         write(QStringLiteral("f%1.py").arg(i), "");
         model->editorTabs().openFile(url(QStringLiteral("f%1.py").arg(i)));
     }
-    const auto &recentFiles = model->navigationModel().state().recentFiles;
+    const auto &recentFiles = workspaceParts(*model).navigationModel.state().recentFiles;
     EXPECT_EQ(recentFiles.size(), 20);
     EXPECT_EQ(recentFiles.first(), url("f20.py"));
     EXPECT_FALSE(recentFiles.contains(url("f0.py")));
@@ -30,10 +31,10 @@ TEST_F(WorkspaceModelTest, BackAndForwardSurviveRecreatingTheModel)
         model->editorTabs().openFile(url("a.py"));
         model->documentState().setEditorStatus(QuelboEditorCaretStatus{3, 2});
         model->editorTabs().openFile(url("b.py"), 1);
-        EXPECT_EQ(model->navigationModel().state().backStack.size(), 1);
+        EXPECT_EQ(workspaceParts(*model).navigationModel.state().backStack.size(), 1);
     }
     auto model = makeModel();
-    const auto &navigation = model->navigationModel().state();
+    const auto &navigation = workspaceParts(*model).navigationModel.state();
     ASSERT_EQ(navigation.backStack.size(), 1);
     EXPECT_EQ(navigation.backStack.first(), (QuelboNavigationLocation{QStringLiteral("a.py"), 3, 2}));
     EXPECT_EQ(navigation.recentFiles.first(), url("b.py"));
@@ -42,17 +43,17 @@ TEST_F(WorkspaceModelTest, BackAndForwardSurviveRecreatingTheModel)
     model->editorTabs().openFile(url("b.py"));
     model->documentState().setEditorStatus(QuelboEditorCaretStatus{1, 1});
     editor.calls.clear();
-    model->navigationModel().navigateBack();
+    workspaceParts(*model).navigationModel.navigateBack();
     EXPECT_EQ(model->editorTabs().selectedFileURL(), url("a.py"));
     EXPECT_EQ(editor.calls, QStringList{QStringLiteral("reveal a.py:3:2")});
     EXPECT_EQ(navigation.forwardStack.size(), 1);
-    model->navigationModel().navigateForward();
+    workspaceParts(*model).navigationModel.navigateForward();
     EXPECT_EQ(model->editorTabs().selectedFileURL(), url("b.py"));
 
     // Entries of deleted files are dropped on restore.
     QFile::remove(file("a.py"));
     auto again = makeModel();
-    const auto &restored = again->navigationModel().state();
+    const auto &restored = workspaceParts(*again).navigationModel.state();
     EXPECT_TRUE(restored.backStack.isEmpty() || restored.backStack.first().relativePath != "a.py");
 }
 
@@ -65,7 +66,7 @@ TEST_F(WorkspaceModelTest, BackStackKeepsTheNewestFifty)
         model->documentState().setEditorStatus(QuelboEditorCaretStatus{i, 1});
         model->editorTabs().openFile(url("f.py"), i + 100);
     }
-    const auto &navigation = model->navigationModel().state();
+    const auto &navigation = workspaceParts(*model).navigationModel.state();
     EXPECT_EQ(navigation.backStack.size(), 50);
     EXPECT_EQ(navigation.backStack.last().line, 60);
     EXPECT_TRUE(navigation.forwardStack.isEmpty());

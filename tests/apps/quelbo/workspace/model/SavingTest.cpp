@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ TEST_F(WorkspaceModelTest, FailingLocalHistoryStillSaves)
     waitForSaves(model);
     EXPECT_EQ(read("a.py"), QByteArray("saved\n"));
     EXPECT_FALSE(model.documentState().isDirty());
-    EXPECT_EQ(model.editorActions().state().status, QStringLiteral("Saved a.py, but Local History could not record it."));
+    EXPECT_EQ(workspaceParts(model).editorActions.state().status, QStringLiteral("Saved a.py, but Local History could not record it."));
 }
 
 TEST_F(WorkspaceModelTest, NoEditorMeansNothingIsSaved)

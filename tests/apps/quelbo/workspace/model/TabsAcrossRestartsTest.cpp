@@ -9,6 +9,7 @@
 #include "apps/quelbo/workspace/model/QuelboStoredTabs.h"
 
 #include <QTemporaryDir>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ TEST_F(WorkspaceModelTest, StoredTabsLeaveOutWhatIsGoneAndFollowARename)
         model->editorTabs().openFile(url("a.py"));
         model->editorTabs().openFile(url("b.py"));
         // Renamed in the project tree while open: the stored tab follows.
-        model->fileOperations().renameProjectItem(url("a.py"), QStringLiteral("renamed.py"));
+        workspaceParts(*model).fileOperations.renameProjectItem(url("a.py"), QStringLiteral("renamed.py"));
         ASSERT_TRUE(QFileInfo::exists(file("renamed.py")));
     }
     QFile::remove(file("b.py"));

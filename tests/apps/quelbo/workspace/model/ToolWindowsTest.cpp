@@ -3,6 +3,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
 #include "apps/quelbo/workspace/model/QuelboDetachedPanelManager.h"
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -78,8 +79,8 @@ TEST_F(ToolWindowsTest, ResultsSurfacesComeBackInTheDockOrTheRightColumn)
     model->layoutModel().showResultsSurface(S::debug);
     EXPECT_FALSE(hidden(P::execution)) << "debug lives in the execution panel";
     EXPECT_EQ(model->layout().resultsSurface, S::debug);
-    EXPECT_EQ(model->workspaceState().string(Key::resultsSurface), QStringLiteral("debug"));
-    EXPECT_FALSE(model->workspaceState().boolValue(Key::resultsCollapsed, true));
+    EXPECT_EQ(workspaceParts(*model).workspaceState.string(Key::resultsSurface), QStringLiteral("debug"));
+    EXPECT_FALSE(workspaceParts(*model).workspaceState.boolValue(Key::resultsCollapsed, true));
 
     // Services open the right column and leave the dock as it was.
     model->layoutModel().showResultsSurface(S::services);

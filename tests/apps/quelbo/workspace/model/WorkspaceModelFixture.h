@@ -27,6 +27,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 // Records which terminal sessions the model asked to start and stop.
 class RecordingTerminalSessions : public QuelboTerminalSessionDriver {
@@ -136,7 +137,7 @@ protected:
         configuration.scriptPath = file(name + QStringLiteral(".py"));
         configuration.workingDirectoryPath = projectPath;
         model.projectStore().setRunConfigurations({configuration}, configuration.id);
-        model.runModel().setUsesCurrentSelectedFile(false);
+        workspaceParts(model).runModel.setUsesCurrentSelectedFile(false);
     }
     // For a test that plays the checkers' answers itself: the project's own
     // check stays off. A Python file written into a listed folder is checked

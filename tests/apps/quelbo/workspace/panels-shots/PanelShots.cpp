@@ -26,6 +26,7 @@
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QThread>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 using ShotSupport::settle;
 using ShotSupport::write;
@@ -76,24 +77,24 @@ int main(int argc, char **argv)
     }
 
     model->layoutModel().selectToolWindow(QuelboToolWindowID::search);
-    model->projectTree().setSearchText(QStringLiteral("summary"));
+    workspaceParts(*model).projectTree.setSearchText(QStringLiteral("summary"));
     settle(1200);
     shot(window).save(prefix + "find-results.png");
 
-    model->navigationModel().setPaletteMode(QuelboNavigationPaletteMode::file);
+    workspaceParts(*model).navigationModel.setPaletteMode(QuelboNavigationPaletteMode::file);
     settle(800);
     shot(window).save(prefix + "palette.png");
     // The widgets as drawn, beside what the screen shows of them.
     window.grab().save(prefix + "palette-widgets.png");
-    model->navigationModel().setPaletteMode(std::nullopt);
-    model->projectTree().setSearchText(QString());
+    workspaceParts(*model).navigationModel.setPaletteMode(std::nullopt);
+    workspaceParts(*model).projectTree.setSearchText(QString());
     settle(300);
     shot(window).save(prefix + "find-idle.png");
 
     model->layoutModel().selectToolWindow(QuelboToolWindowID::project);
-    model->bookmarksModel().setBookmarks({{QStringLiteral("report.py"), 5, 5, QuelboBookmark::Kind::bookmark, std::nullopt},
+    workspaceParts(*model).bookmarksModel.setBookmarks({{QStringLiteral("report.py"), 5, 5, QuelboBookmark::Kind::bookmark, std::nullopt},
                          {QStringLiteral("report.py"), 6, 1, QuelboBookmark::Kind::breakpoint, QStringLiteral("len(self.values) > 2")}});
-    model->bookmarksModel().showPanel();
+    workspaceParts(*model).bookmarksModel.showPanel();
     QuelboProjectDiagnostic first;
     first.id = "1";
     first.filePath = project + "/report.py";
@@ -111,7 +112,7 @@ int main(int argc, char **argv)
     second.column = 1;
     second.severity = QStringLiteral("warning");
     second.message = QStringLiteral("Import \"report\" could not be resolved from source");
-    model->toolResults().setDiagnostics({first, second});
+    workspaceParts(*model).toolResults.setDiagnostics({first, second});
     model->layoutModel().dockPanel(QuelboResultsSurface::problems);
     settle(800);
     shot(window).save(prefix + "bookmarks-problems.png");

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ TEST_F(FindPanelTest, ABurstOfTypingRunsOneSearchAfterItAndShowsTheResults)
     panel->searchField()->setFocus();
     QTest::keyClicks(panel->searchField(), QStringLiteral("prin"));
     QCoreApplication::processEvents();
-    EXPECT_EQ(model->projectTree().searchText(), QStringLiteral("prin"));
+    EXPECT_EQ(workspaceParts(*model).projectTree.searchText(), QStringLiteral("prin"));
     EXPECT_EQ(panel->state(), QuelboFindPanel::State::searching);
     EXPECT_EQ(panel->searchesStarted(), 0);
     ASSERT_TRUE(waitUntil([&] { return !panel->searching(); }));
@@ -102,7 +103,7 @@ TEST_F(FindPanelTest, OpeningAMatchSelectsItsOccurrence)
         model->editorBridge().attach(&web);
         model->editorBridge().attach(&native);
         auto panel = makePanel(model);
-        model->projectTree().setSearchText(QStringLiteral("printer"));
+        workspaceParts(*model).projectTree.setSearchText(QStringLiteral("printer"));
         ASSERT_TRUE(waitUntil([&] { return panel->state() == QuelboFindPanel::State::results; }));
         panel->clickRow(matchRow(*panel, 2));
         QStringList &calls = engine == QuelboEditorEngine::ace ? web.calls : native.calls;
@@ -119,13 +120,13 @@ TEST_F(FindPanelTest, AQueryWithoutMatchesOffersToClearIt)
     write("a.py", "print(1)\n");
     auto model = makeListedModel();
     auto panel = makePanel(model);
-    model->projectTree().setSearchText(QStringLiteral("  zzz "));
+    workspaceParts(*model).projectTree.setSearchText(QStringLiteral("  zzz "));
     ASSERT_TRUE(waitUntil([&] { return panel->state() == QuelboFindPanel::State::noMatches; }));
     ASSERT_TRUE(panel->noMatchesState());
     EXPECT_EQ(panel->noMatchesState()->messageLabel()->text(), QStringLiteral("No matches for \u201Czzz\u201D."));
     panel->noMatchesState()->actions().first().run();
     QCoreApplication::processEvents();
-    EXPECT_EQ(model->projectTree().searchText(), QString());
+    EXPECT_EQ(workspaceParts(*model).projectTree.searchText(), QString());
     EXPECT_EQ(panel->state(), QuelboFindPanel::State::idle);
 }
 
@@ -134,7 +135,7 @@ TEST_F(FindPanelTest, HidingThePanelMidSearchNeverLeavesItSearching)
     write("a.py", "needle\n");
     auto model = makeListedModel();
     auto panel = makePanel(model);
-    model->projectTree().setSearchText(QStringLiteral("needle"));
+    workspaceParts(*model).projectTree.setSearchText(QStringLiteral("needle"));
     QCoreApplication::processEvents();
     ASSERT_TRUE(panel->searching());
     panel->hide();
@@ -149,7 +150,7 @@ TEST_F(FindPanelTest, ReplacingTheSelectedMatchChangesOnlyItsFirstOccurrence)
     write("a.py", "foo Foo\nfoo\n");
     auto model = makeListedModel();
     auto panel = makePanel(model);
-    model->projectTree().setSearchText(QStringLiteral("foo"));
+    workspaceParts(*model).projectTree.setSearchText(QStringLiteral("foo"));
     ASSERT_TRUE(waitUntil([&] { return panel->state() == QuelboFindPanel::State::results; }));
     // Clicking the match opens its file in the editor, whose text the replace reads.
     attachEditor(*model, QStringLiteral("foo Foo\nfoo\n"));
@@ -208,7 +209,7 @@ TEST_F(FindPanelTest, ReplaceAllAsksThenChangesEveryListedFile)
     write("c.txt", "nothing\n");
     auto model = makeListedModel();
     auto panel = makePanel(model);
-    model->projectTree().setSearchText(QStringLiteral("foo"));
+    workspaceParts(*model).projectTree.setSearchText(QStringLiteral("foo"));
     ASSERT_TRUE(waitUntil([&] { return panel->state() == QuelboFindPanel::State::results; }));
     panel->toggleReplace();
     panel->setReplacement(QStringLiteral("baz"));
@@ -253,7 +254,7 @@ TEST_F(FindPanelTest, ReplaceAllAnnouncesEveryMatchBeyondTheListsCapAndReplacesE
 
     auto model = makeListedModel();
     auto panel = makePanel(model);
-    model->projectTree().setSearchText(QStringLiteral("needle"));
+    workspaceParts(*model).projectTree.setSearchText(QStringLiteral("needle"));
     ASSERT_TRUE(waitUntil([&] { return panel->state() == QuelboFindPanel::State::results; }));
     ASSERT_TRUE(panel->report().truncated);
     panel->toggleReplace();
@@ -289,7 +290,7 @@ TEST_F(FindPanelTest, AStoppedSearchSaysSoInItsHeaderAndItsNoteWrapsInANarrowPan
     auto model = makeListedModel();
     auto panel = makePanel(model);
     panel->resize(220, 500);
-    model->projectTree().setSearchText(QStringLiteral("needle"));
+    workspaceParts(*model).projectTree.setSearchText(QStringLiteral("needle"));
     ASSERT_TRUE(waitUntil([&] { return panel->state() == QuelboFindPanel::State::results; }));
     ASSERT_TRUE(panel->report().truncated);
     const int files = int(panel->report().files.size());
@@ -327,7 +328,7 @@ TEST_F(FindPanelTest, ReplacingInTheOpenFileUsesItsUnsavedTextAndLeavesItSaved)
     model->documentState().documentTextDidChange(QStringLiteral("foo\nfoo edited\n"), url("a.py"));
     ASSERT_TRUE(model->documentState().isDirty());
     auto panel = makePanel(model);
-    model->projectTree().setSearchText(QStringLiteral("foo"));
+    workspaceParts(*model).projectTree.setSearchText(QStringLiteral("foo"));
     ASSERT_TRUE(waitUntil([&] { return panel->state() == QuelboFindPanel::State::results; }));
     panel->setReplacement(QStringLiteral("bar"));
     panel->replaceAllMatches();
@@ -378,7 +379,7 @@ TEST_F(FindPanelTest, TheResultsAreUsedFromTheKeyboardAndUpdatedRowByRow)
     write("b.py", "print(total)\n");
     auto model = makeListedModel();
     auto panel = makePanel(model);
-    model->projectTree().setSearchText(QStringLiteral("total"));
+    workspaceParts(*model).projectTree.setSearchText(QStringLiteral("total"));
     ASSERT_TRUE(waitUntil([&] { return panel->state() == QuelboFindPanel::State::results; }));
     QCoreApplication::processEvents(); // the list lays out its rows
     QuelboThemedListView *list = panel->list();
@@ -410,7 +411,7 @@ TEST_F(FindPanelTest, TheResultsAreUsedFromTheKeyboardAndUpdatedRowByRow)
     // snippets repaint with the new highlight.
     QSignalSpy inserted(list->model(), &QAbstractItemModel::rowsInserted);
     removed.clear();
-    model->projectTree().setSearchText(QStringLiteral("tota"));
+    workspaceParts(*model).projectTree.setSearchText(QStringLiteral("tota"));
     ASSERT_TRUE(waitUntil([&] { return panel->report().query == QStringLiteral("tota") && !panel->searching(); }));
     EXPECT_EQ(reset->count(), 0);
     // a.py unfolds again: its two matches come back, and nothing else moves.

@@ -15,6 +15,7 @@
 #include <QSemaphore>
 
 #include <limits>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST_F(NavigationPaletteTest, GoToFileInAFiveThousandFileProjectOpensTheChosenFi
     QWidget window;
     window.resize(900, 600);
     window.show();
-    model->navigationModel().setPaletteMode(QuelboNavigationPaletteMode::file);
+    workspaceParts(*model).navigationModel.setPaletteMode(QuelboNavigationPaletteMode::file);
     auto *palette = new QuelboNavigationPalette(navigationPaletteModels(model), QuelboNavigationPaletteMode::file, QuelboChromeColors::current(&window), &window);
     palette->show();
     EXPECT_TRUE(palette->loading());
@@ -103,7 +104,7 @@ TEST_F(NavigationPaletteTest, GoToFileInAFiveThousandFileProjectOpensTheChosenFi
     EXPECT_EQ(palette->selectedIndex(), 0);
     QTest::keyClick(palette->field(), Qt::Key_Return);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(model->navigationModel().state().paletteMode);
+    EXPECT_FALSE(workspaceParts(*model).navigationModel.state().paletteMode);
     ASSERT_TRUE(model->editorTabs().selectedFileURL());
     EXPECT_EQ(model->editorTabs().selectedFileURL()->fileName(), QStringLiteral("module4242.py"));
 }
@@ -130,7 +131,7 @@ TEST_F(NavigationPaletteTest, GoToFileSearchesEveryFileOfALargeProjectWhileTheWi
     QTimer heartbeat;
     QObject::connect(&heartbeat, &QTimer::timeout, [&] { ++ticks; });
     heartbeat.start(1);
-    model->navigationModel().setPaletteMode(QuelboNavigationPaletteMode::file);
+    workspaceParts(*model).navigationModel.setPaletteMode(QuelboNavigationPaletteMode::file);
     auto *palette = new QuelboNavigationPalette(navigationPaletteModels(model), QuelboNavigationPaletteMode::file, QuelboChromeColors::current(&window), &window);
     palette->show();
     ASSERT_TRUE(palette->loading());
@@ -171,7 +172,7 @@ TEST_F(NavigationPaletteTest, GoToFileWhileIndexingSaysHowFarAndAnswersWhenTheFi
     QWidget window;
     window.resize(900, 600);
     window.show();
-    model->navigationModel().setPaletteMode(QuelboNavigationPaletteMode::file);
+    workspaceParts(*model).navigationModel.setPaletteMode(QuelboNavigationPaletteMode::file);
     auto *palette = new QuelboNavigationPalette(navigationPaletteModels(model), QuelboNavigationPaletteMode::file, QuelboChromeColors::current(&window), &window, staged);
     palette->show();
     QTRY_COMPARE(palette->indexedCount(), qint64(1500));
@@ -255,7 +256,7 @@ TEST_F(NavigationPaletteTest, TheHighlightIsTheListsChosenRowAndNarrowingRemoves
     QWidget window;
     window.resize(900, 600);
     window.show();
-    model->navigationModel().setPaletteMode(QuelboNavigationPaletteMode::file);
+    workspaceParts(*model).navigationModel.setPaletteMode(QuelboNavigationPaletteMode::file);
     auto *palette = new QuelboNavigationPalette(navigationPaletteModels(model), QuelboNavigationPaletteMode::file, QuelboChromeColors::current(&window), &window);
     palette->show();
     for (int i = 0; i < 2000 && palette->loading(); ++i)
@@ -308,7 +309,7 @@ TEST_F(NavigationPaletteTest, ThePaletteGivesTheKeyboardBackWhenNothingNewOpens)
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }, 5000));
     for (const bool escape : {false, true}) {
         SCOPED_TRACE(escape ? "Escape" : "the file already shown");
-        model->navigationModel().setPaletteMode(QuelboNavigationPaletteMode::file);
+        workspaceParts(*model).navigationModel.setPaletteMode(QuelboNavigationPaletteMode::file);
         auto *palette = new QuelboNavigationPalette(navigationPaletteModels(model), QuelboNavigationPaletteMode::file, QuelboChromeColors::current(&window), &window);
         palette->show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !palette->loading(); }, 20000));

@@ -6,6 +6,7 @@
 
 #include <QAbstractItemView>
 #include <QSignalSpy>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 // A workspace model over a temporary project whose tree has been listed.
 class PanelsTest : public WorkspaceModelTest {
@@ -19,7 +20,7 @@ protected:
     // The tree lists off the main thread; wait for the listing in flight.
     static void waitForTree(QuelboWorkspaceModel &model)
     {
-        for (int i = 0; i < 1000 && (model.projectTree().isListing() || model.projectTree().roots().isEmpty()); ++i)
+        for (int i = 0; i < 1000 && (workspaceParts(model).projectTree.isListing() || workspaceParts(model).projectTree.roots().isEmpty()); ++i)
             QTest::qWait(5);
         QCoreApplication::processEvents();
     }

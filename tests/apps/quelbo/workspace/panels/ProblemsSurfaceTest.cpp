@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -82,19 +83,19 @@ TEST_F(ProblemsSurfaceTest, WhatTheSurfaceShowsFollowsTheAnalysisState)
         EXPECT_EQ(surface.content(), QuelboProblemsSurface::Content::notReady);
     }
 
-    model->toolResults().setDiagnostics({diagnostic("a", file("app.py"), QStringLiteral("app.py"), 2, 9, "error"),
+    workspaceParts(*model).toolResults.setDiagnostics({diagnostic("a", file("app.py"), QStringLiteral("app.py"), 2, 9, "error"),
                                          diagnostic("b", file("app.py"), QStringLiteral("app.py"), 1, 1, "warning")});
-    model->toolResults().setAnalysisError(QStringLiteral("pyright crashed"));
+    workspaceParts(*model).toolResults.setAnalysisError(QStringLiteral("pyright crashed"));
     surface.refreshNow();
     EXPECT_EQ(surface.content(), QuelboProblemsSurface::Content::failure);
 
-    model->toolResults().beginProjectTask(QuelboProjectTask::analyze);
+    workspaceParts(*model).toolResults.beginProjectTask(QuelboProjectTask::analyze);
     surface.refreshNow();
     EXPECT_EQ(surface.content(), QuelboProblemsSurface::Content::analyzing);
 
-    model->toolResults().finishProjectTask();
-    model->toolResults().beginProjectTask(QuelboProjectTask::test); // another task does not count
-    model->toolResults().setAnalysisError(std::nullopt);
+    workspaceParts(*model).toolResults.finishProjectTask();
+    workspaceParts(*model).toolResults.beginProjectTask(QuelboProjectTask::test); // another task does not count
+    workspaceParts(*model).toolResults.setAnalysisError(std::nullopt);
     surface.refreshNow();
     ASSERT_EQ(surface.content(), QuelboProblemsSurface::Content::list);
     ASSERT_EQ(surface.rows().size(), 3);
@@ -218,15 +219,15 @@ TEST_F(ProblemsSurfaceTest, TheSurfaceSaysWhenItsDiagnosticsAreOfTheLastSaveAndW
     EXPECT_FALSE(surface.shownCheckNote()) << "modified, but nothing was ever checked: no word of a last save";
 
     model->projectStore().updateAnalyzeResult({}); // what a check after a save records
-    model->toolResults().setDiagnostics({});
+    workspaceParts(*model).toolResults.setDiagnostics({});
     QTRY_COMPARE(surface.shownCheckNote(), QuelboProblemsSurface::CheckNote({QStringLiteral("app.py \u00b7 checked at last save"), false}));
 
     const QString path = QFileInfo(projectPath + QStringLiteral("/app.py")).absoluteFilePath();
-    model->toolResults().beginFileCheck(path);
+    workspaceParts(*model).toolResults.beginFileCheck(path);
     QTRY_VERIFY(surface.shownCheckNote() && surface.shownCheckNote()->running);
     EXPECT_TRUE(surface.shownCheckNote()->text.startsWith(QStringLiteral("Checking app.py\u2026")));
     QTRY_COMPARE_WITH_TIMEOUT(surface.shownCheckNote()->text, QStringLiteral("Checking app.py\u2026 1 s"), 3000);
 
-    model->toolResults().endFileCheck(path);
+    workspaceParts(*model).toolResults.endFileCheck(path);
     QTRY_COMPARE(surface.shownCheckNote(), QuelboProblemsSurface::CheckNote({QStringLiteral("app.py \u00b7 checked at last save"), false}));
 }

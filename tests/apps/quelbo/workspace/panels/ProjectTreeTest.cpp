@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ TEST_F(ProjectTreeTest, ASearchWithoutMatchesOffersToClearItOrReload)
     write("main.py", "");
     auto model = makeListedModel();
     auto panel = makePanel(model);
-    model->projectTree().setSearchText(QStringLiteral("zzz"));
+    workspaceParts(*model).projectTree.setSearchText(QStringLiteral("zzz"));
     settle(*panel);
     ASSERT_TRUE(panel->emptyState());
     EXPECT_TRUE(panel->emptyState()->isVisible());
@@ -162,7 +163,7 @@ TEST_F(ProjectTreeTest, ASearchWithoutMatchesOffersToClearItOrReload)
         titles << action.title;
     EXPECT_EQ(titles, (QStringList{"Clear the search", "Reload the tree"}));
     panel->emptyState()->actions().first().run();
-    EXPECT_EQ(model->projectTree().searchText(), QString());
+    EXPECT_EQ(workspaceParts(*model).projectTree.searchText(), QString());
     settle(*panel);
     EXPECT_EQ(shown(*panel), (QStringList{"0 +" + projectName, "1 main.py"}));
 }
@@ -176,10 +177,10 @@ TEST_F(ProjectTreeTest, ASearchOpensFoldersThatCarryMatchesUnlessClosedByHand)
     auto panel = makePanel(model);
     click(*panel, "lib"); // open by hand, then closed by hand
     click(*panel, "lib");
-    model->projectTree().setSearchText(QStringLiteral("target"));
+    workspaceParts(*model).projectTree.setSearchText(QStringLiteral("target"));
     settle(*panel);
     EXPECT_EQ(shown(*panel), (QStringList{"0 +" + projectName, "1 -lib", "1 +pkg", "2 +inner", "3 target.py"}));
-    model->projectTree().setSearchText(QString());
+    workspaceParts(*model).projectTree.setSearchText(QString());
     settle(*panel);
     EXPECT_EQ(shown(*panel), (QStringList{"0 +" + projectName, "1 -lib", "1 -pkg"}));
 }
@@ -236,8 +237,8 @@ TEST_F(ProjectTreeTest, TheHighlightFollowsARenamedFile)
     QuelboProjectTreeView *tree = panel->tree();
     ASSERT_EQ(panel->nodeAt(tree->currentIndex()).value_or(QuelboFileNode{}).url, url("syntax_err.py"));
 
-    QSignalSpy rescanned(&model->projectTree(), &QuelboProjectTree::rootsChanged);
-    model->fileOperations().renameProjectItem(url("syntax_err.py"), QStringLiteral("b_renamed.py"));
+    QSignalSpy rescanned(&workspaceParts(*model).projectTree, &QuelboProjectTree::rootsChanged);
+    workspaceParts(*model).fileOperations.renameProjectItem(url("syntax_err.py"), QStringLiteral("b_renamed.py"));
     ASSERT_TRUE(QTest::qWaitFor([&] {
         settle(*panel);
         return rowOf(*panel, QStringLiteral("b_renamed.py")).isValid() && !rowOf(*panel, QStringLiteral("syntax_err.py")).isValid();
@@ -430,7 +431,7 @@ TEST_F(ProjectTreeTest, ARescanAfterFilesAppearAndGoKeepsOpenFoldersTheChosenFil
     QSignalSpy reset(tree->model(), &QAbstractItemModel::modelReset);
     write("zz.py", "");
     ASSERT_TRUE(QFile::remove(file("pkg/f00.py")));
-    QSignalSpy rescanned(&model->projectTree(), &QuelboProjectTree::rootsChanged);
+    QSignalSpy rescanned(&workspaceParts(*model).projectTree, &QuelboProjectTree::rootsChanged);
     model->refreshProjectTree();
     ASSERT_TRUE(rescanned.wait(10000));
     settle(*panel);

@@ -8,6 +8,7 @@
 #include "apps/quelbo/workspace/panels/QuelboStructurePanel.h"
 
 #include <QScrollBar>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -83,14 +84,14 @@ TEST_F(StructureAndBookmarksTest, BookmarkCommandsFollowTheSelectedFile)
     write("notes.md", "# Notes\n");
     write("tool.PY", "x = 1\n");
     auto model = makeListedModel();
-    QuelboBookmarksPanel panel({model->bookmarksModel(), model->editorTabs(), model->projectURL()});
+    QuelboBookmarksPanel panel({workspaceParts(*model).bookmarksModel, model->editorTabs(), model->projectURL()});
     panel.resize(260, 300);
     panel.show();
     EXPECT_FALSE(panel.addCommand()->isEnabled());
     EXPECT_FALSE(panel.breakpointCommand()->isEnabled());
     EXPECT_TRUE(panel.emptyState()->isVisible());
     panel.emptyState()->actions().first().run(); // nothing selected: nothing changes
-    EXPECT_TRUE(model->bookmarksModel().bookmarks().isEmpty());
+    EXPECT_TRUE(workspaceParts(*model).bookmarksModel.bookmarks().isEmpty());
     select(*model, "notes.md");
     panel.refreshNow();
     EXPECT_TRUE(panel.addCommand()->isEnabled());
@@ -106,14 +107,14 @@ TEST_F(StructureAndBookmarksTest, EntriesOpenAtTheirLineAndAreRemovedFromTheirRo
     auto model = makeListedModel();
     QuelboBookmark bookmark{QStringLiteral("a.py"), 3, 4, QuelboBookmark::Kind::bookmark, std::nullopt};
     QuelboBookmark breakpoint{QStringLiteral("a.py"), 3, 4, QuelboBookmark::Kind::breakpoint, QStringLiteral("z > 1")};
-    model->bookmarksModel().setBookmarks({bookmark, breakpoint});
-    QuelboBookmarksPanel panel({model->bookmarksModel(), model->editorTabs(), model->projectURL()});
+    workspaceParts(*model).bookmarksModel.setBookmarks({bookmark, breakpoint});
+    QuelboBookmarksPanel panel({workspaceParts(*model).bookmarksModel, model->editorTabs(), model->projectURL()});
     panel.resize(300, 300);
     panel.show();
     panel.refreshNow();
     ASSERT_EQ(panel.list()->model()->rowCount(), 2);
-    EXPECT_EQ(model->bookmarksModel().bookmarks()[0].kind, QuelboBookmark::Kind::bookmark); // bookmark before breakpoint
-    EXPECT_EQ(QuelboBookmarksPanel::breakpointLabel(model->bookmarksModel().bookmarks()[1]), QStringLiteral("if z > 1"));
+    EXPECT_EQ(workspaceParts(*model).bookmarksModel.bookmarks()[0].kind, QuelboBookmark::Kind::bookmark); // bookmark before breakpoint
+    EXPECT_EQ(QuelboBookmarksPanel::breakpointLabel(workspaceParts(*model).bookmarksModel.bookmarks()[1]), QStringLiteral("if z > 1"));
 
     QTest::mouseClick(panel.list()->viewport(), Qt::LeftButton, {}, rowRect(panel.list(), 0).center() - QPoint(60, 0));
     QCoreApplication::processEvents();
@@ -121,9 +122,9 @@ TEST_F(StructureAndBookmarksTest, EntriesOpenAtTheirLineAndAreRemovedFromTheirRo
     EXPECT_EQ(*model->editorTabs().selectedFileURL(), url("a.py"));
 
     QTest::mouseClick(panel.list()->viewport(), Qt::LeftButton, {}, panel.removeRect(1).center());
-    ASSERT_EQ(model->bookmarksModel().bookmarks().size(), 1);
-    EXPECT_EQ(model->bookmarksModel().bookmarks()[0].kind, QuelboBookmark::Kind::bookmark);
-    model->bookmarksModel().removeBookmark(model->bookmarksModel().bookmarks()[0]);
+    ASSERT_EQ(workspaceParts(*model).bookmarksModel.bookmarks().size(), 1);
+    EXPECT_EQ(workspaceParts(*model).bookmarksModel.bookmarks()[0].kind, QuelboBookmark::Kind::bookmark);
+    workspaceParts(*model).bookmarksModel.removeBookmark(workspaceParts(*model).bookmarksModel.bookmarks()[0]);
     panel.refreshNow();
     EXPECT_TRUE(panel.emptyState()->isVisible());
 }
@@ -181,7 +182,7 @@ TEST_F(StructureAndBookmarksTest, BookmarksAreUsedFromTheKeyboardAndKeepTheChoic
     write("a.py", "x = 1\ny = 2\nz = 3\n");
     write("b.py", "x = 1\n");
     auto model = makeListedModel();
-    auto &bookmarks = model->bookmarksModel();
+    auto &bookmarks = workspaceParts(*model).bookmarksModel;
     bookmarks.setBookmarks({{QStringLiteral("a.py"), 1, 1, QuelboBookmark::Kind::bookmark, std::nullopt},
                             {QStringLiteral("a.py"), 2, 1, QuelboBookmark::Kind::bookmark, std::nullopt},
                             {QStringLiteral("b.py"), 1, 1, QuelboBookmark::Kind::breakpoint, std::nullopt}});

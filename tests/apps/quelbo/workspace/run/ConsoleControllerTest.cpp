@@ -9,12 +9,13 @@
 
 #include <QRegularExpression>
 #include <QTest>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
 class ConsoleControllerTest : public ExecutionTest {
 protected:
-    const QuelboTerminalModeState &console() { return model->terminalsModel().state(QuelboResultsSurface::console); }
+    const QuelboTerminalModeState &console() { return workspaceParts(*model).terminalsModel.state(QuelboResultsSurface::console); }
     std::optional<QuelboConsoleVariable> variable(const QString &name)
     {
         for (const auto &row : console().variables) {
@@ -35,11 +36,11 @@ TEST_F(ConsoleControllerTest, RunInPythonConsoleShowsAndEditsAVariable)
 
     consoleController.runSelectedFileInConsole();
     ASSERT_TRUE(spinUntil([&] { return variable("x").has_value() && !console().executionRunning; }))
-        << model->terminalsModel().output(QuelboResultsSurface::console).toStdString() << "\n"
+        << workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::console).toStdString() << "\n"
         << console().variablesStatus.toStdString();
     EXPECT_EQ(variable("x")->value, QStringLiteral("1"));
     EXPECT_EQ(console().variablesStatus, QStringLiteral("1 variable in defs.py"));
-    const QString transcript = model->terminalsModel().output(QuelboResultsSurface::console);
+    const QString transcript = workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::console);
     EXPECT_TRUE(transcript.contains(QStringLiteral("defined")));
     EXPECT_FALSE(transcript.contains(QStringLiteral("__QUELBO")));
     EXPECT_FALSE(transcript.contains(QStringLiteral("__quelbo_run")));
@@ -47,13 +48,13 @@ TEST_F(ConsoleControllerTest, RunInPythonConsoleShowsAndEditsAVariable)
     consoleController.setConsoleVariable(*variable("x"), QStringLiteral("x + 1"));
     EXPECT_EQ(console().variablesStatus, QStringLiteral("Updating x\u2026"));
     ASSERT_TRUE(spinUntil([&] { return variable("x") && variable("x")->value == QStringLiteral("2"); }))
-        << model->terminalsModel().output(QuelboResultsSurface::console).toStdString();
+        << workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::console).toStdString();
 
     consoleController.stopPythonConsole();
-    EXPECT_FALSE(model->terminalsModel().session(QuelboResultsSurface::console).has_value());
-    EXPECT_TRUE(model->terminalsModel().output(QuelboResultsSurface::console).endsWith(QStringLiteral("Python Console stopped.\n")));
+    EXPECT_FALSE(workspaceParts(*model).terminalsModel.session(QuelboResultsSurface::console).has_value());
+    EXPECT_TRUE(workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::console).endsWith(QStringLiteral("Python Console stopped.\n")));
     EXPECT_EQ(console().variablesStatus, QStringLiteral("Start a new Python Console to inspect variables."));
-    EXPECT_TRUE(model->terminalsModel().openSessionIDs().isEmpty());
+    EXPECT_TRUE(workspaceParts(*model).terminalsModel.openSessionIDs().isEmpty());
 }
 
 TEST_F(ConsoleControllerTest, PythonConsoleShowsOnlyTheInterpretersPrompt)
@@ -65,7 +66,7 @@ TEST_F(ConsoleControllerTest, PythonConsoleShowsOnlyTheInterpretersPrompt)
     ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
     auto &consoleController = open(true).console();
     model->layoutModel().showResultsSurface(QuelboResultsSurface::console);
-    const auto transcript = [&] { return model->terminalsModel().output(QuelboResultsSurface::console); };
+    const auto transcript = [&] { return workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::console); };
     ASSERT_TRUE(spinUntil([&] { return console().bootstrapReady && transcript().contains(QStringLiteral(">>> ")); }))
         << transcript().toStdString();
     if (previous.isNull())
@@ -97,7 +98,7 @@ TEST_F(ConsoleControllerTest, AnUntrustedFoldersConsoleRunsNothingUntilTheUserTr
         write(QString::fromLatin1(name), "open(" + ("'" + marker + "'").toUtf8() + ", 'a').write('" + name + "\\n')\n");
     write("defs.py", "x = 1\n");
     auto &consoleController = open(true).console();
-    const auto transcript = [&] { return model->terminalsModel().output(QuelboResultsSurface::console); };
+    const auto transcript = [&] { return workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::console); };
     const auto &packages = model.session->services().packages();
 
     // As a restored window or a console link shows it.
@@ -106,7 +107,7 @@ TEST_F(ConsoleControllerTest, AnUntrustedFoldersConsoleRunsNothingUntilTheUserTr
         << transcript().toStdString();
     EXPECT_EQ(console().variablesStatus, QuelboConsoleController::untrustedFolderMessage());
     // No shell stands in for the console: there is nothing to type at.
-    EXPECT_FALSE(model->terminalsModel().session(QuelboResultsSurface::console).has_value());
+    EXPECT_FALSE(workspaceParts(*model).terminalsModel.session(QuelboResultsSurface::console).has_value());
     EXPECT_TRUE(packages.state().folderTrustAsked);
     EXPECT_EQ(QuelboPackagesController::folderTrustQuestion(projectPath),
               QStringLiteral("Trust the folder \u201Cproject\u201D? Quelbo will run its code in the Python Console, "
@@ -139,7 +140,7 @@ TEST_F(ConsoleControllerTest, TheRunThatAskedTheTrustQuestionGoesOnAfterTrust)
     write("defs.py", "answer = 42\nprint('ran defs')\n");
     auto &consoleController = open(true).console();
     auto &packages = model.session->services().packages();
-    const auto transcript = [&] { return model->terminalsModel().output(QuelboResultsSurface::console); };
+    const auto transcript = [&] { return workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::console); };
     model->editorTabs().openFile(url("defs.py"));
     ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url("defs.py"); }));
 

@@ -6,6 +6,7 @@
 
 #include "apps/quelbo/workspace/run/QuelboVisualDebugSession.h"
 #include "tests/apps/quelbo/workspace/window/TypingWindow.h"
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ protected:
         window.reset();
         ExecutionTest::TearDown();
     }
-    QuelboVisualDebugSession &debugger() { return static_cast<QuelboVisualDebugSession &>(model->debugger()); }
+    QuelboVisualDebugSession &debugger() { return static_cast<QuelboVisualDebugSession &>(workspaceParts(*model).debugger); }
 
     std::unique_ptr<TypingWindow> window;
 };

@@ -21,6 +21,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ protected:
         EXPECT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url(name); }));
         return execution;
     }
-    QuelboVisualDebugSession &debugger() { return static_cast<QuelboVisualDebugSession &>(model->debugger()); }
+    QuelboVisualDebugSession &debugger() { return static_cast<QuelboVisualDebugSession &>(workspaceParts(*model).debugger); }
     std::optional<QString> variable(const QString &name)
     {
         for (const auto &row : debugger().variables())
@@ -55,7 +56,7 @@ protected:
     }
     std::string transcript()
     {
-        return (model->terminalsModel().output(QuelboResultsSurface::debug) + "\n--- debugger ---\n" + debugger().consoleOutput()
+        return (workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::debug) + "\n--- debugger ---\n" + debugger().consoleOutput()
                 + "\n--- status ---\n" + debugger().statusMessage())
             .toStdString();
     }
@@ -78,14 +79,14 @@ protected:
 TEST_F(DebuggerTest, VisualDebuggerStopsStepsEvaluatesAndRunsToTheEnd)
 {
     auto &execution = openProject();
-    model->bookmarksModel().toggleBreakpoint(url("calc.py"), 3);
-    model->bookmarksModel().toggleBreakpoint(url("calc.py"), 5);
-    model->bookmarksModel().setBreakpointCondition(url("calc.py"), 5, QStringLiteral("i == 3"));
+    workspaceParts(*model).bookmarksModel.toggleBreakpoint(url("calc.py"), 3);
+    workspaceParts(*model).bookmarksModel.toggleBreakpoint(url("calc.py"), 5);
+    workspaceParts(*model).bookmarksModel.setBreakpointCondition(url("calc.py"), 5, QStringLiteral("i == 3"));
 
     execution.debugging().startDebugging();
-    EXPECT_EQ(model->terminalsModel().output(QuelboResultsSurface::debug), QStringLiteral("Starting visual debugger\u2026\n"));
+    EXPECT_EQ(workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::debug), QStringLiteral("Starting visual debugger\u2026\n"));
     ASSERT_TRUE(spinUntil([&] { return pausedAt(3); })) << transcript();
-    EXPECT_EQ(model->terminalsModel().output(QuelboResultsSurface::debug), QStringLiteral("Visual debugger \u00B7 calc.py\n"));
+    EXPECT_EQ(workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::debug), QStringLiteral("Visual debugger \u00B7 calc.py\n"));
     EXPECT_TRUE(debugger().hasVisualSession());
     EXPECT_EQ(debugger().state(), State::paused(QStringLiteral("breakpoint")));
     EXPECT_EQ(model->run().debugLocation->url, url("calc.py"));
@@ -127,7 +128,7 @@ TEST_F(DebuggerTest, VisualDebuggerStopsStepsEvaluatesAndRunsToTheEnd)
     EXPECT_TRUE(debugger().consoleOutput().contains(QStringLiteral("doubled 12"))) << transcript();
     EXPECT_FALSE(debugger().hasVisualSession());
     EXPECT_FALSE(model->run().debugLocation.has_value());
-    ASSERT_TRUE(spinUntil([&] { return !model->terminalsModel().isRunning(QuelboResultsSurface::debug); }));
+    ASSERT_TRUE(spinUntil([&] { return !workspaceParts(*model).terminalsModel.isRunning(QuelboResultsSurface::debug); }));
     EXPECT_FALSE(execution.hasActiveExecution());
 }
 
@@ -138,7 +139,7 @@ TEST_F(DebuggerTest, EvaluateExpressionDialogAnswersInTheSelectedFrame)
                                                               "    return result\n"         // 3
                                                               "base = 4\n"                  // 4
                                                               "print(scale(base))\n");      // 5
-    model->bookmarksModel().toggleBreakpoint(url("scale.py"), 3);
+    workspaceParts(*model).bookmarksModel.toggleBreakpoint(url("scale.py"), 3);
     execution.debugging().startDebugging();
     ASSERT_TRUE(spinUntil([&] { return pausedAt(3); })) << transcript();
     ASSERT_GE(debugger().frames().size(), 2);
@@ -194,10 +195,10 @@ TEST_F(DebuggerTest, VisualDebuggerStopsInTheProjectsVirtualEnvironment)
                   ->pythonExecutable,
               projectPath + QStringLiteral("/.venv/bin/python"));
 
-    model->bookmarksModel().toggleBreakpoint(url("app.py"), 3);
+    workspaceParts(*model).bookmarksModel.toggleBreakpoint(url("app.py"), 3);
     execution.debugging().startDebugging();
     ASSERT_TRUE(spinUntil([&] { return pausedAt(3); })) << transcript();
-    EXPECT_EQ(model->terminalsModel().output(QuelboResultsSurface::debug), QStringLiteral("Visual debugger \u00B7 app.py\n"));
+    EXPECT_EQ(workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::debug), QStringLiteral("Visual debugger \u00B7 app.py\n"));
     EXPECT_EQ(debugger().state(), State::paused(QStringLiteral("breakpoint")));
     EXPECT_EQ(model->run().debugLocation->url, url("app.py"));
     EXPECT_EQ(variable("prefix"), u'\'' + projectPath + QStringLiteral("/.venv'"));
@@ -217,7 +218,7 @@ TEST_F(DebuggerTest, AProgramStartingAPythonChildRunsToItsEnd)
                                   "child = subprocess.run([sys.executable, '-c', 'print(6 * 7)'],\n"          // 2
                                   "                       capture_output=True, text=True, timeout=60)\n"      // 3
                                   "print('child said', child.stdout.strip())\n");                             // 4
-    model->bookmarksModel().toggleBreakpoint(url("spawn.py"), 4);
+    workspaceParts(*model).bookmarksModel.toggleBreakpoint(url("spawn.py"), 4);
     execution.debugging().startDebugging();
     ASSERT_TRUE(spinUntil([&] { return pausedAt(4); })) << transcript();
     execution.debugging().sendDebuggerCommand(QStringLiteral("continue"));
@@ -248,7 +249,7 @@ TEST_F(DebuggerTest, ABreakpointInAPythonChildStopsTheChild)
                              + "'], check=True, timeout=120)\n"
                                "print('parent done')\n");
     auto &execution = openProject(QStringLiteral("spawn.py"), read(QStringLiteral("spawn.py")));
-    model->bookmarksModel().toggleBreakpoint(url("child.py"), 3);
+    workspaceParts(*model).bookmarksModel.toggleBreakpoint(url("child.py"), 3);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.spawned);
         model->editorTabs().openFile(url(c.program));
@@ -293,8 +294,8 @@ TEST_F(DebuggerTest, WhenTheProgramAndItsChildBothStopEachStopIsShownInTurn)
                                   "side = 'parent'\n"                                         // 3
                                   "worker.wait(timeout=120)\n"                                // 4
                                   "print('parent', side)\n");                                 // 5
-    model->bookmarksModel().toggleBreakpoint(url("child.py"), 3);
-    model->bookmarksModel().toggleBreakpoint(url("both.py"), 4);
+    workspaceParts(*model).bookmarksModel.toggleBreakpoint(url("child.py"), 3);
+    workspaceParts(*model).bookmarksModel.toggleBreakpoint(url("both.py"), 4);
     execution.debugging().startDebugging();
     const auto shownStop = [&]() -> QString {
         for (const QString &name : {QStringLiteral("child.py"), QStringLiteral("both.py")})
@@ -342,7 +343,7 @@ TEST_F(DebuggerTest, ABreakpointInAFlaskViewStopsUnderTheReloader)
                                   "app.run(port=int(os.environ['SERVE_PORT']), debug=True, use_reloader=True)\n");
     // Flask is the system's, not the bundled runtime's.
     chooseInterpreter(QuelboInterpreterMode::custom, QStringLiteral("/usr/bin/python3.11"));
-    model->bookmarksModel().toggleBreakpoint(url("views.py"), 4);
+    workspaceParts(*model).bookmarksModel.toggleBreakpoint(url("views.py"), 4);
     model->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(false);
 
     QuelboRunConfiguration script;
@@ -402,9 +403,9 @@ TEST_F(DebuggerTest, ABreakpointInAFlaskViewStopsUnderTheReloader)
         EXPECT_TRUE(spinUntil([&] { return processEnded(server) && processEnded(reloader); })) << "the server outlived Stop";
         // The transcript the Debug tab keeps ends with how the session ended.
         ASSERT_TRUE(spinUntil([&] {
-            return model->terminalsModel().output(QuelboResultsSurface::debug).endsWith(QStringLiteral("Debugger stopped\n"));
+            return workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::debug).endsWith(QStringLiteral("Debugger stopped\n"));
         })) << transcript();
-        EXPECT_FALSE(model->terminalsModel().output(QuelboResultsSurface::debug).contains(QStringLiteral("Running \u00B7")))
+        EXPECT_FALSE(workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::debug).contains(QStringLiteral("Running \u00B7")))
             << transcript();
     }
 }
@@ -419,10 +420,10 @@ TEST_F(DebuggerTest, AnEndedSessionLeavesItsOutputAndEndInTheDebugTerminal)
                                                               "inner(0)\n");
     execution.debugging().startDebugging();
     ASSERT_TRUE(spinUntil([&] {
-        return model->terminalsModel().output(QuelboResultsSurface::debug).contains(QStringLiteral("Process finished"));
+        return workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::debug).contains(QStringLiteral("Process finished"));
     })) << transcript();
     EXPECT_FALSE(debugger().hasVisualSession());
-    const QString shown = model->terminalsModel().output(QuelboResultsSurface::debug);
+    const QString shown = workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::debug);
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Visual debugger \u00B7 crash.py\n"))) << transcript();
     // The program's standard output and error may interleave.
     EXPECT_TRUE(shown.contains(QStringLiteral("before the crash"))) << transcript();
@@ -439,14 +440,14 @@ TEST_F(DebuggerTest, AnEndedSessionLeavesItsOutputAndEndInTheDebugTerminal)
 
     // A new session starts with a fresh terminal.
     execution.debugging().startDebugging();
-    EXPECT_EQ(model->terminalsModel().output(QuelboResultsSurface::debug), QStringLiteral("Starting visual debugger\u2026\n"));
+    EXPECT_EQ(workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::debug), QStringLiteral("Starting visual debugger\u2026\n"));
     ASSERT_TRUE(spinUntil([&] { return debugger().state().kind == State::Kind::finished; })) << transcript();
 }
 
 TEST_F(DebuggerTest, StopEndsAPausedSession)
 {
     auto &execution = openProject();
-    model->bookmarksModel().toggleBreakpoint(url("calc.py"), 2);
+    workspaceParts(*model).bookmarksModel.toggleBreakpoint(url("calc.py"), 2);
     execution.debugging().startDebugging();
     ASSERT_TRUE(spinUntil([&] { return pausedAt(2); })) << transcript();
     execution.stopExecution();
@@ -455,9 +456,9 @@ TEST_F(DebuggerTest, StopEndsAPausedSession)
     EXPECT_FALSE(execution.hasActiveExecution());
     // The Debug tab keeps the transcript with how it ended, not how it stood.
     ASSERT_TRUE(spinUntil([&] {
-        return model->terminalsModel().output(QuelboResultsSurface::debug).endsWith(QStringLiteral("Debugger stopped\n"));
+        return workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::debug).endsWith(QStringLiteral("Debugger stopped\n"));
     })) << transcript();
-    EXPECT_FALSE(model->terminalsModel().output(QuelboResultsSurface::debug).contains(QStringLiteral("Paused \u00B7")))
+    EXPECT_FALSE(workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::debug).contains(QStringLiteral("Paused \u00B7")))
         << transcript();
 }
 
@@ -468,10 +469,10 @@ TEST_F(DebuggerTest, WithoutTheAdapterPdbStopsAtTheBreakpoint)
         return capability != QuelboToolchainCapability::debug;
     };
     auto &execution = openProject();
-    model->bookmarksModel().toggleBreakpoint(url("calc.py"), 3);
-    model->bookmarksModel().setBreakpointCondition(url("calc.py"), 3, QStringLiteral("total > 100"));
+    workspaceParts(*model).bookmarksModel.toggleBreakpoint(url("calc.py"), 3);
+    workspaceParts(*model).bookmarksModel.setBreakpointCondition(url("calc.py"), 3, QStringLiteral("total > 100"));
     execution.debugging().startDebugging();
-    EXPECT_TRUE(model->terminalsModel().output(QuelboResultsSurface::debug)
+    EXPECT_TRUE(workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::debug)
                     .startsWith(QStringLiteral("Visual debugger unavailable; using the interactive pdb fallback.\n")));
     ASSERT_TRUE(spinUntil([&] {
         const auto &location = model->run().debugLocation;
@@ -480,14 +481,14 @@ TEST_F(DebuggerTest, WithoutTheAdapterPdbStopsAtTheBreakpoint)
     EXPECT_EQ(model->run().debugLocation->url, url("calc.py"));
     EXPECT_TRUE(execution.debugging().isDebuggerPaused());
     // The transcript is the program's under pdb: no marker of the shell, no echo of the launch.
-    const QString shown = model->terminalsModel().output(QuelboResultsSurface::debug);
+    const QString shown = workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::debug);
     EXPECT_FALSE(shown.contains(QStringLiteral("__QUELBO"))) << transcript();
     EXPECT_FALSE(shown.contains(QStringLiteral("-m pdb"))) << transcript();
     EXPECT_TRUE(shown.contains(QStringLiteral("(Pdb) "))) << transcript();
 
     // Commands go to pdb: printing, then a step clears the marker until pdb shows the next line.
     execution.debugging().sendDebuggerCommand(QStringLiteral("p total * 10"));
-    ASSERT_TRUE(spinUntil([&] { return model->terminalsModel().output(QuelboResultsSurface::debug).contains(QStringLiteral("\n60")); }))
+    ASSERT_TRUE(spinUntil([&] { return workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::debug).contains(QStringLiteral("\n60")); }))
         << transcript();
     // Evaluate Expression types into pdb and closes: pdb prints the answer.
     QuelboEvaluateExpressionDialog dialog(model.session->debugging(), QuelboChromeColors::current(nullptr));
@@ -495,7 +496,7 @@ TEST_F(DebuggerTest, WithoutTheAdapterPdbStopsAtTheBreakpoint)
     EXPECT_EQ(evaluateIn(dialog, QStringLiteral("total + 1")), QuelboDebugEvaluation::typedIntoPdb());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(dialog.isVisible());
-    ASSERT_TRUE(spinUntil([&] { return model->terminalsModel().output(QuelboResultsSurface::debug).contains(QStringLiteral("\n7")); }))
+    ASSERT_TRUE(spinUntil([&] { return workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::debug).contains(QStringLiteral("\n7")); }))
         << transcript();
     execution.debugging().sendDebuggerCommand(QStringLiteral("next"));
     ASSERT_TRUE(spinUntil([&] {
@@ -504,7 +505,7 @@ TEST_F(DebuggerTest, WithoutTheAdapterPdbStopsAtTheBreakpoint)
     })) << transcript();
 
     execution.stopExecution();
-    EXPECT_FALSE(model->terminalsModel().session(QuelboResultsSurface::debug).has_value());
+    EXPECT_FALSE(workspaceParts(*model).terminalsModel.session(QuelboResultsSurface::debug).has_value());
     EXPECT_FALSE(model->run().debugLocation.has_value());
 }
 
@@ -513,7 +514,7 @@ TEST_F(DebuggerTest, WithoutTheAdapterPdbStopsAtTheBreakpoint)
 TEST_F(DebuggerTest, AVariablesMembersOpenUnderItsRow)
 {
     auto &execution = openProject();
-    model->bookmarksModel().toggleBreakpoint(url("calc.py"), 3);
+    workspaceParts(*model).bookmarksModel.toggleBreakpoint(url("calc.py"), 3);
     QuelboVisualDebuggerBody body(debugger());
     body.resize(900, 400);
     body.show();
@@ -655,15 +656,15 @@ TEST_F(DebuggerTest, DebugNeedsAPythonFileAndTheHelper)
     write("notes.txt", "text\n");
     auto &execution = open(false);
     execution.debugging().debugCurrentFile();
-    EXPECT_EQ(model->terminalsModel().output(QuelboResultsSurface::debug), QStringLiteral("Select a Python file before starting Debug.\n"));
+    EXPECT_EQ(workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::debug), QStringLiteral("Select a Python file before starting Debug.\n"));
     execution.debugging().startDebugging();
-    EXPECT_EQ(model->terminalsModel().output(QuelboResultsSurface::debug), QStringLiteral("Select a Python file before starting Debug.\n"));
+    EXPECT_EQ(workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::debug), QStringLiteral("Select a Python file before starting Debug.\n"));
     write("Main.PY", "x = 1\n");
     model->editorTabs().openFile(url("Main.PY"));
     ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url("Main.PY"); }));
     execution.debugging().startDebugging();
-    EXPECT_EQ(model->terminalsModel().output(QuelboResultsSurface::debug), QStringLiteral("Quelbo Helper is required to start Debug.\n"));
-    EXPECT_FALSE(model->terminalsModel().isRunning(QuelboResultsSurface::debug));
+    EXPECT_EQ(workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::debug), QStringLiteral("Quelbo Helper is required to start Debug.\n"));
+    EXPECT_FALSE(workspaceParts(*model).terminalsModel.isRunning(QuelboResultsSurface::debug));
 }
 
 TEST(PdbLaunchTest, TheTypedLines)

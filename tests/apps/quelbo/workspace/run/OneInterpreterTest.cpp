@@ -14,6 +14,7 @@
 #include "apps/quelbo/workspace/run/QuelboToolRunController.h"
 #include "apps/quelbo/workspace/run/QuelboVisualDebugSession.h"
 #include "libs/platform/QuelboProjectTrust.h"
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -114,13 +115,13 @@ protected:
     QString debugRoad(QuelboRunController &execution)
     {
         select(QStringLiteral("where.py"));
-        const qsizetype before = model->terminalsModel().output(QuelboResultsSurface::debug).size();
+        const qsizetype before = workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::debug).size();
         execution.debugging().startDebugging();
         const auto transcript = [&] {
-            return model->terminalsModel().output(QuelboResultsSurface::debug).mid(before) + u'\n'
-                   + static_cast<QuelboVisualDebugSession &>(model->debugger()).consoleOutput();
+            return workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::debug).mid(before) + u'\n'
+                   + static_cast<QuelboVisualDebugSession &>(workspaceParts(*model).debugger).consoleOutput();
         };
-        auto &debugger = static_cast<QuelboVisualDebugSession &>(model->debugger());
+        auto &debugger = static_cast<QuelboVisualDebugSession &>(workspaceParts(*model).debugger);
         spinUntil([&] { return debugger.state().kind == QuelboDebugSessionModel::State::Kind::finished; }, 60000);
         const QString said = where(transcript());
         return said.isEmpty() ? QStringLiteral("refused: ") + transcript().trimmed() : said;
@@ -130,9 +131,9 @@ protected:
     {
         select(QStringLiteral("where.py"));
         // Only what this road writes: the surface keeps earlier consoles' text.
-        const qsizetype before = model->terminalsModel().output(QuelboResultsSurface::console).size();
+        const qsizetype before = workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::console).size();
         execution.console().runSelectedFileInConsole();
-        const auto transcript = [&] { return model->terminalsModel().output(QuelboResultsSurface::console).mid(before); };
+        const auto transcript = [&] { return workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::console).mid(before); };
         spinUntil([&] { return !where(transcript()).isEmpty(); }, 60000);
         const QString said = where(transcript());
         return said.isEmpty() ? QStringLiteral("refused: ") + transcript().trimmed() : said;

@@ -4,6 +4,7 @@
 #include "apps/quelbo/project/QuelboProjectStore.h"
 
 #include <QSignalSpy>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ TEST_F(RunTest, OutputArrivesWhileRunningAndTheTranscriptIsWhatThePrinted)
     write("hello.py", "import time\nprint('hello', flush=True)\ntime.sleep(0.3)\nprint('world')\n");
     auto &execution = openSelecting("hello.py");
     QStringList appended;
-    QObject::connect(&model->runModel(), &QuelboRunModel::outputAppended,
+    QObject::connect(&workspaceParts(*model).runModel, &QuelboRunModel::outputAppended,
                      [&appended](const QString &text) { appended << text; });
 
     execution.runCurrentFile();
@@ -196,7 +197,7 @@ TEST_F(RunTest, AnEndlessLoopStopsAndTheNextRunWorks)
 
     // A second run while the first is live is refused, not merged into it.
     execution.runCurrentFile();
-    EXPECT_EQ(model->editorActions().state().status,
+    EXPECT_EQ(workspaceParts(*model).editorActions.state().status,
               QStringLiteral("A program is already running. Stop it before running again."));
     EXPECT_TRUE(model->run().output.contains(QStringLiteral("spinning")));
 
@@ -234,16 +235,16 @@ TEST_F(RunTest, NothingRunsWithoutAPythonFile)
     const QString notPython = QStringLiteral("README.md is not a Python file, so there is nothing to run.");
     execution.runCurrentFile();
     EXPECT_EQ(model->run().output, notPython + u'\n');
-    EXPECT_EQ(model->editorActions().state().status, notPython) << "the refusal is said where the user pressed too";
+    EXPECT_EQ(workspaceParts(*model).editorActions.state().status, notPython) << "the refusal is said where the user pressed too";
 
     // Each way of running a configuration refuses with its own reason, in
     // the panel and the status line, never leaving an older one shown.
-    model->runModel().showMessage(QStringLiteral("an older message\n"));
-    model->editorActions().setStatus(QString());
+    workspaceParts(*model).runModel.showMessage(QStringLiteral("an older message\n"));
+    workspaceParts(*model).editorActions.setStatus(QString());
     model->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(true);
     execution.runActiveConfiguration();
     EXPECT_EQ(model->run().output, notPython + u'\n');
-    EXPECT_EQ(model->editorActions().state().status, notPython);
+    EXPECT_EQ(workspaceParts(*model).editorActions.state().status, notPython);
 
     QuelboRunConfiguration unnamed;
     unnamed.id = QStringLiteral("serve");
@@ -251,11 +252,11 @@ TEST_F(RunTest, NothingRunsWithoutAPythonFile)
     unnamed.scriptRelativePath = QStringLiteral("README.md");
     model->projectStore().setRunConfigurations({unnamed}, QStringLiteral("serve"));
     model->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(false);
-    model->editorActions().setStatus(QString());
+    workspaceParts(*model).editorActions.setStatus(QString());
     execution.runSelectedConfiguration();
-    EXPECT_EQ(model->editorActions().state().status,
+    EXPECT_EQ(workspaceParts(*model).editorActions.state().status,
               QStringLiteral("The run configuration \u201CServe\u201D does not name a Python script. Choose one in Project Settings \u25B8 Run."));
-    EXPECT_EQ(model->run().output, model->editorActions().state().status.value_or(QString()) + u'\n');
+    EXPECT_EQ(model->run().output, workspaceParts(*model).editorActions.state().status.value_or(QString()) + u'\n');
     EXPECT_FALSE(model->run().isRunning);
 }
 
@@ -275,7 +276,7 @@ TEST_F(RunTest, AStarterProjectThatCannotRunSaysWhatItNeeds)
     const QString said = QStringLiteral("This project needs torch>=2.3, which the built-in Python does not have. Set up the optional "
                                         "Quelbo Helper, then install the project dependencies into the project's .venv.");
     EXPECT_EQ(model->run().output, said + u'\n');
-    EXPECT_EQ(model->editorActions().state().status, said);
+    EXPECT_EQ(workspaceParts(*model).editorActions.state().status, said);
     EXPECT_FALSE(model->run().isRunning);
 }
 

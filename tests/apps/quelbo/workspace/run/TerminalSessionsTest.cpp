@@ -4,6 +4,7 @@
 
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalsModel.h"
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -15,33 +16,33 @@ TEST_F(TerminalSessionsTest, TheTerminalRunsALoginShellInTheProject)
     model->layoutModel().showResultsSurface(QuelboResultsSurface::terminal);
     // Showing it again starts no second session.
     model->layoutModel().showResultsSurface(QuelboResultsSurface::terminal);
-    ASSERT_TRUE(spinUntil([&] { return model->terminalsModel().session(QuelboResultsSurface::terminal).has_value(); }));
-    EXPECT_EQ(model->terminalsModel().openSessionIDs().size(), 1);
-    EXPECT_TRUE(model->terminalsModel().output(QuelboResultsSurface::terminal).contains(QStringLiteral(" \u00B7 ") + projectPath));
+    ASSERT_TRUE(spinUntil([&] { return workspaceParts(*model).terminalsModel.session(QuelboResultsSurface::terminal).has_value(); }));
+    EXPECT_EQ(workspaceParts(*model).terminalsModel.openSessionIDs().size(), 1);
+    EXPECT_TRUE(workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::terminal).contains(QStringLiteral(" \u00B7 ") + projectPath));
     sessions.sendTerminalInput("echo typed-$((40+2))\r", QuelboResultsSurface::terminal);
-    ASSERT_TRUE(spinUntil([&] { return model->terminalsModel().output(QuelboResultsSurface::terminal).contains(QStringLiteral("typed-42")); }));
+    ASSERT_TRUE(spinUntil([&] { return workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::terminal).contains(QStringLiteral("typed-42")); }));
     sessions.resizeTerminal(10, 2, QuelboResultsSurface::terminal);
-    EXPECT_EQ(model->terminalsModel().state(QuelboResultsSurface::terminal).size, (QuelboTerminalModeState::Size{20, 5}));
+    EXPECT_EQ(workspaceParts(*model).terminalsModel.state(QuelboResultsSurface::terminal).size, (QuelboTerminalModeState::Size{20, 5}));
 
     // A restart replaces the session; the old one leaves the teardown set.
-    const QString first = model->terminalsModel().session(QuelboResultsSurface::terminal)->id;
+    const QString first = workspaceParts(*model).terminalsModel.session(QuelboResultsSurface::terminal)->id;
     sessions.startTerminalSession(QuelboResultsSurface::terminal, true, std::nullopt, std::nullopt);
     ASSERT_TRUE(spinUntil([&] {
-        const auto session = model->terminalsModel().session(QuelboResultsSurface::terminal);
+        const auto session = workspaceParts(*model).terminalsModel.session(QuelboResultsSurface::terminal);
         return session && session->id != first;
     }));
-    EXPECT_FALSE(model->terminalsModel().openSessionIDs().contains(first));
+    EXPECT_FALSE(workspaceParts(*model).terminalsModel.openSessionIDs().contains(first));
     sessions.sendTerminalInput("exit\r", QuelboResultsSurface::terminal);
-    ASSERT_TRUE(spinUntil([&] { return !model->terminalsModel().isRunning(QuelboResultsSurface::terminal); }));
+    ASSERT_TRUE(spinUntil([&] { return !workspaceParts(*model).terminalsModel.isRunning(QuelboResultsSurface::terminal); }));
 
     // Keys typed after the shell ended are told so once, not once a key.
-    const QuelboTerminalModeState &state = model->terminalsModel().state(QuelboResultsSurface::terminal);
+    const QuelboTerminalModeState &state = workspaceParts(*model).terminalsModel.state(QuelboResultsSurface::terminal);
     const QString ended = QStringLiteral("The terminal session has ended.\n");
     for (const char *key : {"a", "b", "\r"}) {
         sessions.sendTerminalInput(key, QuelboResultsSurface::terminal);
         ASSERT_TRUE(spinUntil([&] { return !state.writeTask.has_value(); }));
     }
-    const QString transcript = model->terminalsModel().output(QuelboResultsSurface::terminal);
+    const QString transcript = workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::terminal);
     EXPECT_TRUE(transcript.endsWith(ended)) << qPrintable(transcript.right(300));
     EXPECT_EQ(transcript.count(ended), 1) << qPrintable(transcript.right(300));
 }
@@ -52,19 +53,19 @@ TEST_F(TerminalSessionsTest, TheTerminalRunsALoginShellInTheProject)
 TEST_F(TerminalSessionsTest, AfterTheHelperDiesTheTerminalSaysSoOnceAndReconnects)
 {
     auto &sessions = open(true).terminalSessions();
-    const auto output = [&] { return model->terminalsModel().output(QuelboResultsSurface::terminal); };
+    const auto output = [&] { return workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::terminal); };
     model->layoutModel().showResultsSurface(QuelboResultsSurface::terminal);
     ASSERT_TRUE(spinUntil([&] { return output().contains(QStringLiteral(" \u00B7 ") + projectPath); }));
-    const QString first = model->terminalsModel().session(QuelboResultsSurface::terminal)->id;
+    const QString first = workspaceParts(*model).terminalsModel.session(QuelboResultsSurface::terminal)->id;
 
     helper.process().kill();
     ASSERT_TRUE(helper.process().waitForFinished(10000));
     ASSERT_TRUE(spinUntil([&] { return !model->helper().helperAvailable; }));
-    ASSERT_TRUE(spinUntil([&] { return !model->terminalsModel().isRunning(QuelboResultsSurface::terminal); }))
+    ASSERT_TRUE(spinUntil([&] { return !workspaceParts(*model).terminalsModel.isRunning(QuelboResultsSurface::terminal); }))
         << qPrintable(output());
     const QString ended = QStringLiteral("The terminal session ended. Press Return to start a new one.\n");
     const auto settle = [&] {
-        const QuelboTerminalModeState &state = model->terminalsModel().state(QuelboResultsSurface::terminal);
+        const QuelboTerminalModeState &state = workspaceParts(*model).terminalsModel.state(QuelboResultsSurface::terminal);
         return spinUntil([&] { return !state.writeTask.has_value() && !state.startTask.has_value(); });
     };
     for (const char *key : {"l", "s", "x"}) {
@@ -87,8 +88,8 @@ TEST_F(TerminalSessionsTest, AfterTheHelperDiesTheTerminalSaysSoOnceAndReconnect
     ASSERT_TRUE(helper.start());
     sessions.sendTerminalInput("\r", QuelboResultsSurface::terminal);
     ASSERT_TRUE(spinUntil([&] {
-        const auto session = model->terminalsModel().session(QuelboResultsSurface::terminal);
-        return session && session->id != first && model->terminalsModel().isRunning(QuelboResultsSurface::terminal);
+        const auto session = workspaceParts(*model).terminalsModel.session(QuelboResultsSurface::terminal);
+        return session && session->id != first && workspaceParts(*model).terminalsModel.isRunning(QuelboResultsSurface::terminal);
     })) << qPrintable(output().right(400));
     EXPECT_TRUE(spinUntil([&] { return model->helper().helperAvailable; }));
     sessions.sendTerminalInput("echo back-$((40+2))\r", QuelboResultsSurface::terminal);

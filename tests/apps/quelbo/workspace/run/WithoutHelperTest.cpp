@@ -4,6 +4,7 @@
 
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
 #include "tests/apps/quelbo/workspace/model/TerminalsTestDriver.h"
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -19,8 +20,8 @@ TEST_F(WithoutHelperTest, HelperFeaturesExplainWhatTheyNeed)
     execution.console().runSelectedFileInConsole();
     EXPECT_EQ(model->errorMessage(), QStringLiteral("Start Quelbo Helper before using the project Python Console."));
     execution.terminalSessions().startTerminalSession(QuelboResultsSurface::terminal, false, std::nullopt, std::nullopt);
-    EXPECT_EQ(model->terminalsModel().output(QuelboResultsSurface::terminal), QStringLiteral("Quelbo Helper is required to start Terminal.\n"));
-    EXPECT_FALSE(model->terminalsModel().isRunning(QuelboResultsSurface::terminal));
+    EXPECT_EQ(workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::terminal), QStringLiteral("Quelbo Helper is required to start Terminal.\n"));
+    EXPECT_FALSE(workspaceParts(*model).terminalsModel.isRunning(QuelboResultsSurface::terminal));
 
     execution.tools().runProfiler();
     EXPECT_EQ(model->results().profilerOutput, QuelboProjectNeed::helper("the Python profiler").message());
@@ -34,7 +35,7 @@ TEST_F(WithoutHelperTest, HelperFeaturesExplainWhatTheyNeed)
 TEST_F(WithoutHelperTest, ConsoleVariablesNeedASessionAndOnlyGlobalValuesChange)
 {
     auto &execution = open(false);
-    const auto console = model->terminalsModel().driverState(QuelboResultsSurface::console, QuelboTerminalsTestDriver::key());
+    const auto console = workspaceParts(*model).terminalsModel.driverState(QuelboResultsSurface::console, QuelboTerminalsTestDriver::key());
     execution.console().refreshConsoleVariables();
     EXPECT_EQ(console->variablesStatus, QStringLiteral("Start Python Console before refreshing variables."));
 
@@ -55,15 +56,15 @@ TEST_F(WithoutHelperTest, ConsoleVariablesNeedASessionAndOnlyGlobalValuesChange)
 
     // Stopping a console that never started says nothing.
     execution.console().stopPythonConsole();
-    EXPECT_FALSE(model->terminalsModel().output(QuelboResultsSurface::console).contains(QStringLiteral("stopped")));
+    EXPECT_FALSE(workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::console).contains(QStringLiteral("stopped")));
 }
 
 TEST_F(WithoutHelperTest, StoppingAndClearingWhenNothingRuns)
 {
     auto &execution = open(false);
     execution.setRunInput(QStringLiteral("typed"));
-    model->runModel().replaceOutput(QStringLiteral("old"));
-    model->runModel().askForInput(QStringLiteral("Name?"));
+    workspaceParts(*model).runModel.replaceOutput(QStringLiteral("old"));
+    workspaceParts(*model).runModel.askForInput(QStringLiteral("Name?"));
     execution.stopExecution();
     EXPECT_TRUE(model->run().runInput.isEmpty());
     EXPECT_FALSE(model->run().runInputPrompt.has_value());
@@ -75,7 +76,7 @@ TEST_F(WithoutHelperTest, StoppingAndClearingWhenNothingRuns)
     execution.submitRunInput();
     EXPECT_EQ(model->run().runInput, QStringLiteral("ignored"));
 
-    model->runModel().setDuration(1.5);
+    workspaceParts(*model).runModel.setDuration(1.5);
     execution.clearOutput();
     EXPECT_TRUE(model->run().output.isEmpty());
     EXPECT_TRUE(model->run().runSegments.isEmpty());

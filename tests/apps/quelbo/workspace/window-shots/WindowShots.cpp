@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QScreen>
 #include <QThread>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 using ShotSupport::settle;
 using ShotSupport::write;
@@ -62,10 +63,10 @@ int main(int argc, char **argv)
 
     // The palette and its dimmed layer over the web editor (on a real
     // screen the engine's surface must stay below them).
-    model->navigationModel().setPaletteMode(QuelboNavigationPaletteMode::file);
+    workspaceParts(*model).navigationModel.setPaletteMode(QuelboNavigationPaletteMode::file);
     settle(800);
     shot(window).save(prefix + "palette.png");
-    model->navigationModel().setPaletteMode(std::nullopt);
+    workspaceParts(*model).navigationModel.setPaletteMode(std::nullopt);
     settle();
 
     model->layoutModel().minimizeResultsSurface();

@@ -10,6 +10,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 TEST_F(WorkspaceModelTest, EvaluateExpressionOpensOneDialogOnlyWhilePaused)
 {
@@ -25,8 +26,8 @@ TEST_F(WorkspaceModelTest, EvaluateExpressionOpensOneDialogOnlyWhilePaused)
     // shell is only played here, so the session may find it gone on a later
     // turn of the event loop and end the pause: each check plays it again.
     const auto pause = [&] {
-        model->terminalsModel().driverState(QuelboResultsSurface::debug, QuelboTerminalsTestDriver::key())->isRunning = true;
-        model->runModel().setDebugLocation(QuelboDebugLocation{url("app.py"), 1});
+        workspaceParts(*model).terminalsModel.driverState(QuelboResultsSurface::debug, QuelboTerminalsTestDriver::key())->isRunning = true;
+        workspaceParts(*model).runModel.setDebugLocation(QuelboDebugLocation{url("app.py"), 1});
     };
     pause();
     QuelboEvaluateExpressionDialog *dialog = view.presentEvaluateExpression();

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <algorithm>
 #include <QFile>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -132,9 +133,9 @@ TEST_P(FilesChangedOnDiskTest, TheWindowsOwnSaveAsksNothing)
     // The notices of the save's write have come and gone by the time the
     // folder's next change (a file beside it) is handed on.
     write("beside.txt", "x");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->projectTree().roots().size() == 1
-                                          && model->projectTree().roots().first().children
-                                          && std::ranges::any_of(*model->projectTree().roots().first().children,
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).projectTree.roots().size() == 1
+                                          && workspaceParts(*model).projectTree.roots().first().children
+                                          && std::ranges::any_of(*workspaceParts(*model).projectTree.roots().first().children,
                                                                  [](const QuelboFileNode &n) { return n.url.fileName() == "beside.txt"; }); },
                                 20000));
     EXPECT_FALSE(model->documentSaving().outsideChangeConfirmationURL());
@@ -154,13 +155,13 @@ TEST_P(FilesChangedOnDiskTest, RenamingTheOpenFileRenamesItsTab)
     model->editorTabs().openFile(url("app.py"));
     ASSERT_TRUE(shows(original));
 
-    model->fileOperations().renameProjectItem(url("app.py"), QStringLiteral("renamed.py"));
+    workspaceParts(*model).fileOperations.renameProjectItem(url("app.py"), QStringLiteral("renamed.py"));
     EXPECT_FALSE(model->errorMessage()) << model->errorMessage()->toStdString();
     EXPECT_EQ(model->editorTabs().openFiles(), (QList<QUrl>{url("renamed.py"), url("other.py")}));
     EXPECT_EQ(model->editorTabs().selectedFileURL(), std::optional(url("renamed.py")));
     // Nothing closes it a moment later either.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->projectTree().roots().size() == 1 && model->projectTree().roots().first().children
-                                          && std::ranges::any_of(*model->projectTree().roots().first().children,
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).projectTree.roots().size() == 1 && workspaceParts(*model).projectTree.roots().first().children
+                                          && std::ranges::any_of(*workspaceParts(*model).projectTree.roots().first().children,
                                                                  [](const QuelboFileNode &n) { return n.url.fileName() == "renamed.py"; }); },
                                 20000));
     ASSERT_TRUE(shows(original));

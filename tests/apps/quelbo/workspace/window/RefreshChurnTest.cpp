@@ -37,6 +37,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ TEST_F(WorkspaceModelTest, ARefreshThatChangesNothingKeepsTheRailAndTheExecution
 
     // A run's output chunks: the model changes, nothing these views show does.
     for (int chunk = 0; chunk < 3; ++chunk) {
-        model->runModel().appendOutput(QStringLiteral("tick\n"));
+        workspaceParts(*model).runModel.appendOutput(QStringLiteral("tick\n"));
         rail.refreshNow();
         dock.refreshNow();
     }
@@ -248,7 +249,7 @@ TEST_F(WorkspaceModelTest, TheGutterButtonTheUserStandsOnKeepsTheKeyboardWhenThe
     ASSERT_EQ(QApplication::focusWidget(), run.data());
     const QStringList before = shownGutterTitles(dock);
 
-    model->runModel().toggleSoftWrap();
+    workspaceParts(*model).runModel.toggleSoftWrap();
     dock.refreshNow();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(run);
@@ -298,8 +299,8 @@ TEST_F(WorkspaceModelTest, ARefreshThatChangesNothingShownRedrawsNothing)
     auto *tabs = new QuelboEditorTabBar({model->editorTabs(), model->documentState(), model->gitModel(), model.session->services().workingTree(),
                                          model->projectURL(), QuelboWorkspaceSurfaceFactories::of(*model.session)}, &window);
     const auto parts = QuelboWorkspaceWindowParts::fromSession(model);
-    auto *status = new QuelboStatusBar({model->projectURL(), model->editorTabs(), model->documentState(), model->editorActions(),
-                                        model->runModel(), model->checkerActivity(), model->helperStatus(), model->layoutModel(),
+    auto *status = new QuelboStatusBar({model->projectURL(), model->editorTabs(), model->documentState(), workspaceParts(*model).editorActions,
+                                        workspaceParts(*model).runModel, workspaceParts(*model).checkerActivity, model->helperStatus(), model->layoutModel(),
                                         model->projectSettingsModel(), parts.services.packages(), *parts.surfaces},
                                        &window);
     auto *rail = new QuelboRightToolRail(model->layoutModel(), [] {}, &window);
@@ -321,7 +322,7 @@ TEST_F(WorkspaceModelTest, ARefreshThatChangesNothingShownRedrawsNothing)
 
     PaintCounter counter(&window);
     for (int chunk = 0; chunk < 3; ++chunk) {
-        model->runModel().appendOutput(QStringLiteral("tick\n"));
+        workspaceParts(*model).runModel.appendOutput(QStringLiteral("tick\n"));
         refreshAll();
     }
     QTest::qWait(50);
@@ -356,8 +357,8 @@ TEST_F(WorkspaceModelTest, AHundredThousandLinesOfOutputRebuildNoToolbarRailOrDo
         QTRY_COMPARE(tabs(dock).size(), 3);
         WidgetChurnCounter churn({view.toolbar(), view.toolRail(), tabs(dock).first()->parentWidget()});
         // From the first line to the last: the run's end may change what they show.
-        QObject::connect(&model->runModel(), &QuelboRunModel::outputAppended, &churn, [&] { churn.on = true; });
-        QObject::connect(&model->runModel(), &QuelboRunModel::changed, &churn, [&] {
+        QObject::connect(&workspaceParts(*model).runModel, &QuelboRunModel::outputAppended, &churn, [&] { churn.on = true; });
+        QObject::connect(&workspaceParts(*model).runModel, &QuelboRunModel::changed, &churn, [&] {
             if (!model->run().isRunning)
                 churn.on = false;
         });
@@ -431,7 +432,7 @@ TEST_F(WorkspaceModelTest, AKeystrokeWithEveryPanelOpenRefreshesOnlyTheViewsOfTh
         ASSERT_TRUE(QTest::qWaitFor(shownEditor, 30000)) << "the native editor showed no big.py";
         QuelboCodeEditorView *text = shownEditor()->textView();
         text->setSelectedRange({big.indexOf("value_5000 "), 0});
-        QTRY_VERIFY_WITH_TIMEOUT(!model->projectTree().isListing() && !model->projectTree().roots().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!workspaceParts(*model).projectTree.isListing() && !workspaceParts(*model).projectTree.roots().isEmpty(), 10000);
         settleRefreshes();
 
         // The first keystroke makes the file dirty: the tab, the status bar

@@ -65,6 +65,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -763,7 +764,7 @@ TEST_F(WorkspaceWindowTest, DetachedTerminalOpenedTwiceIsOneWindow)
 {
     auto model = makeSession();
     // The terminal session's start and stop are recorded, not sent to a Helper.
-    model->terminalsModel().setSessionDriver(&terminals);
+    workspaceParts(*model).terminalsModel.setSessionDriver(&terminals);
     auto view = makeView(model);
     model->layoutModel().dockPanel(QuelboResultsSurface::terminal);
     auto *dock = view->centreArea()->dock();
@@ -1108,7 +1109,7 @@ TEST_F(WorkspaceWindowTest, StatusBarFollowsTheModel)
     EXPECT_FALSE(status->resultsButtonShown());
     // An editor action's status shows without any change of the window
     // model, and goes again 4 seconds later.
-    model->editorActions().setStatus(QStringLiteral("Formatted"));
+    workspaceParts(*model).editorActions.setStatus(QStringLiteral("Formatted"));
     QTRY_COMPARE(status->shownStatusText(), QStringLiteral("Formatted"));
     QTRY_VERIFY_WITH_TIMEOUT(!status->state().editorActionStatus
                                  && status->shownStatusText() == QuelboStatusBar::statusText(status->state()),
@@ -1224,7 +1225,7 @@ TEST_F(WorkspaceWindowTest, ALongProjectNameGivesWayToTheRunControls)
     window.resize(1400, 100);
     QuelboWorkspaceWindowSurfaces surfaces(model);
     auto &toolbar =
-        *new QuelboWorkspaceToolbar({workspace.projectURL(), workspace.editorTabs(), workspace.runModel(), workspace.terminalsModel(),
+        *new QuelboWorkspaceToolbar({workspace.projectURL(), workspace.editorTabs(), workspaceParts(workspace).runModel, workspaceParts(workspace).terminalsModel,
                                      workspace.gitModel(), workspace.helperStatus(), workspace.projectSettingsModel(), workspace.layoutModel(),
                                      workspace.projectStore(), model.execution(), model.services().workingTree(), git, surfaces},
                                     &window);

@@ -1,0 +1,64 @@
+#pragma once
+
+class QuelboAssistantEditsModel;
+class QuelboBookmarksModel;
+class QuelboCheckerActivityModel;
+class QuelboDebugSessionModel;
+class QuelboEditorActionsModel;
+class QuelboLocalHistoryStore;
+class QuelboNavigationModel;
+class QuelboProjectFileOperations;
+class QuelboProjectReplaceModel;
+class QuelboProjectTree;
+class QuelboRunModel;
+class QuelboSavedFileAnalysis;
+class QuelboTerminalsModel;
+class QuelboToolResultsModel;
+class QuelboWorkspaceWindowStateStore;
+
+// Opens a window's sub-models (QuelboWorkspaceModel::parts): only what
+// composes a window can make one.
+class QuelboWorkspacePartsKey {
+    QuelboWorkspacePartsKey() = default;
+    // The window's composition, which hands each view and feature model the
+    // few of them it needs.
+    friend class QuelboWorkspaceSession;
+    // Tests that compose a window's models by hand.
+    friend struct QuelboWorkspaceTestParts;
+};
+
+// The sub-models of one project window the workspace model owns and
+// changes only through their own operations, handed once to the window's
+// composition. Whatever else works with the window is given the few of them
+// it shows or drives through its constructor; the workspace model itself
+// lends them out read-only.
+struct QuelboWorkspaceModelParts {
+    // The debug session: its state, frames, variables and console.
+    QuelboDebugSessionModel &debugger;
+    // The Run surface: configurations, the transcript, input and the debugger's place.
+    QuelboRunModel &runModel;
+    // Tests, coverage, the profile, the problems and the project task that runs.
+    QuelboToolResultsModel &toolResults;
+    // The project's bookmarks and breakpoints.
+    QuelboBookmarksModel &bookmarksModel;
+    // The terminal, console and debug surfaces' states and Helper terminal sessions.
+    QuelboTerminalsModel &terminalsModel;
+    // Problem navigation, the editor transforms and the status line they report through.
+    QuelboEditorActionsModel &editorActions;
+    QuelboLocalHistoryStore &localHistoryStore;
+    QuelboWorkspaceWindowStateStore &workspaceState;
+    QuelboProjectTree &projectTree;
+    // Creating, renaming, moving and deleting project files, which the tabs
+    // and the per-file states follow.
+    QuelboProjectFileOperations &fileOperations;
+    // The recent files, Back and Forward, and the navigation palette.
+    QuelboNavigationModel &navigationModel;
+    // The check of each saved Python file and the diagnostics it leaves.
+    QuelboSavedFileAnalysis &savedFileAnalysis;
+    // Whether the project's checker analyses, and since when.
+    QuelboCheckerActivityModel &checkerActivity;
+    // The reviewed edits the assistant proposes, written all or none.
+    QuelboAssistantEditsModel &assistantEditsModel;
+    // Project-wide replace.
+    QuelboProjectReplaceModel &projectReplaceModel;
+};

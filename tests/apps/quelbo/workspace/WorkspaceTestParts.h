@@ -1,0 +1,11 @@
+#pragma once
+
+// A test that makes a workspace model by hand composes its window itself:
+// it takes the model's parts as the window's composition does.
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+
+struct QuelboWorkspaceTestParts {
+    static QuelboWorkspaceModelParts of(QuelboWorkspaceModel &model) { return model.parts(QuelboWorkspacePartsKey()); }
+};
+
+inline QuelboWorkspaceModelParts workspaceParts(QuelboWorkspaceModel &model) { return QuelboWorkspaceTestParts::of(model); }

@@ -1,0 +1,34 @@
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+
+#include <gtest/gtest.h>
+
+#include <type_traits>
+
+namespace {
+
+// Whatever holds the workspace model reads its sub-models; only the window's
+// composition, holding a parts key, changes them. A mutable accessor coming
+// back, or a key anyone can make, fails the build of this test.
+#define QUELBO_LENDS_MUTABLE(name)                                                                                     \
+    requires(QuelboWorkspaceModel &model) { requires !std::is_const_v<std::remove_reference_t<decltype(model.name())>>; }
+
+static_assert(!QUELBO_LENDS_MUTABLE(debugger));
+static_assert(!QUELBO_LENDS_MUTABLE(runModel));
+static_assert(!QUELBO_LENDS_MUTABLE(toolResults));
+static_assert(!QUELBO_LENDS_MUTABLE(bookmarksModel));
+static_assert(!QUELBO_LENDS_MUTABLE(terminalsModel));
+static_assert(!QUELBO_LENDS_MUTABLE(editorActions));
+static_assert(!QUELBO_LENDS_MUTABLE(localHistoryStore));
+static_assert(!QUELBO_LENDS_MUTABLE(workspaceState));
+static_assert(!QUELBO_LENDS_MUTABLE(projectTree));
+static_assert(!QUELBO_LENDS_MUTABLE(fileOperations));
+static_assert(!QUELBO_LENDS_MUTABLE(navigationModel));
+static_assert(!QUELBO_LENDS_MUTABLE(savedFileAnalysis));
+static_assert(!QUELBO_LENDS_MUTABLE(checkerActivity));
+static_assert(!QUELBO_LENDS_MUTABLE(assistantEditsModel));
+static_assert(!QUELBO_LENDS_MUTABLE(projectReplaceModel));
+static_assert(!std::is_default_constructible_v<QuelboWorkspacePartsKey>);
+
+#undef QUELBO_LENDS_MUTABLE
+
+} // namespace
