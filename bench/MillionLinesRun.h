@@ -26,6 +26,7 @@
 
 #include <memory>
 #include <unistd.h>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace MillionLinesRun {
 
@@ -91,7 +92,7 @@ struct Window {
         lines.name = QStringLiteral("Lines");
         lines.scriptRelativePath = QStringLiteral("lines.py");
         model->projectStore().setRunConfigurations({lines}, QStringLiteral("lines"));
-        model->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(false);
+        workspaceParts(*model).projectSettingsModel.setUsesCurrentSelectedFileRunConfiguration(false);
     }
 };
 

@@ -5,7 +5,9 @@
 // QUELBO_BENCH_LIBRARY=<a clone of one>, with its first ten Python files
 // open; a small written project without it), the process tree under the
 // application read from /proc and named by part, and a start that waits for
-// the window's "settled" mark.
+// the window's content and then for its tree to go quiet.
+#include "apps/quelbo/shell/QuelboStartSettling.h"
+
 #include "InstalledHelper.h"
 #include "XvfbDisplay.h"
 #include "support/ProcessWakeUps.h"
@@ -24,6 +26,7 @@
 #include <csignal>
 #include <map>
 #include <optional>
+#include <vector>
 #include <unistd.h>
 
 namespace projectwindow {
@@ -34,10 +37,11 @@ using Display = XvfbDisplay;
 
 using benchprocess::endProcess;
 
-// A home of its own, the display, and the built Helper running in it as on
-// a user's machine.
+// A home of its own, the display, and a Helper running in it as on a
+// user's machine: the one built beside `program` (another build's window
+// meets its own Helper), else this build's.
 struct Home {
-    explicit Home(const Display &display)
+    explicit Home(const Display &display, const QString &program = QString())
     {
         const QString root = dir.path();
         for (const char *folder : {"/.local/share", "/.config", "/.local/state", "/.cache", "/run", "/Documents", "/project"})
@@ -67,7 +71,9 @@ struct Home {
         if (html.open(QIODevice::WriteOnly))
             html.write("<!doctype html><html><body style=\"font-family: monospace\">"
                        "<div>print(\"hello\")</div></body></html>\n");
-        benchprocess::startInstalledHelper(helper, binary("/bin/quelbo-helper"), root, environment);
+        const QString beside = QFileInfo(program).absolutePath() + "/quelbo-helper";
+        benchprocess::startInstalledHelper(helper, !program.isEmpty() && QFileInfo(beside).isExecutable() ? beside : binary("/bin/quelbo-helper"),
+                                           root, environment);
     }
     ~Home() { endProcess(helper); }
 
@@ -186,9 +192,25 @@ inline Part partOf(pid_t pid, const ProcessStat &stat, pid_t application, const 
 }
 
 
-// Starts the program and waits for its "settled" start-up mark.
+// Whether a window of the process is on screen, for a program that writes
+// no start-up trace: asked of the X server.
+inline bool showsWindow(const QProcessEnvironment &environment, qint64 pid)
+{
+    QProcess search;
+    search.setProcessEnvironment(environment);
+    search.setStandardOutputFile(QProcess::nullDevice());
+    search.setStandardErrorFile(QProcess::nullDevice());
+    search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--pid", QString::number(pid)});
+    return search.waitForFinished(5000) && search.exitStatus() == QProcess::NormalExit && search.exitCode() == 0;
+}
+
+// Starts the program, waits for its content on screen (Quelbo's
+// "document-shown", a bare window's "settled"; for a program that writes no
+// trace, `traced` false, a window of it on the display) and then for its
+// process tree to go quiet, sampled from here: a sampler inside the program
+// would be part of what it measures.
 inline bool startSettled(QProcess &process, const QString &program, const QStringList &arguments,
-                  const QProcessEnvironment &environment)
+                  const QProcessEnvironment &environment, bool traced = true)
 {
     process.setProcessEnvironment(environment);
     process.setStandardOutputFile(QProcess::nullDevice());
@@ -197,14 +219,21 @@ inline bool startSettled(QProcess &process, const QString &program, const QStrin
     QByteArray seen;
     QElapsedTimer limit;
     limit.start();
+    bool shown = false;
+    std::vector<QuelboStartSettling::CpuSample> samples;
     while (limit.elapsed() < 120000) {
-        if (!process.waitForReadyRead(1000) && process.state() == QProcess::NotRunning)
+        if (!process.waitForReadyRead(shown ? 100 : 1000) && process.state() == QProcess::NotRunning)
             return false;
         seen += process.readAllStandardError();
-        if (seen.contains("quelbo-startup settled"))
-            return true;
+        shown = shown || (traced ? seen.contains("quelbo-startup document-shown") || seen.contains("quelbo-startup settled")
+                                 : showsWindow(environment, process.processId()));
         // Only the tail can still hold a mark being written.
         seen = seen.right(256);
+        if (!shown)
+            continue;
+        samples.push_back({limit.elapsed(), QuelboStartSettling::processTreeTicks({process.processId()})});
+        if (QuelboStartSettling::quietSince(samples, QuelboStartSettling::quietWindowMs, QuelboStartSettling::quietTicks))
+            return true;
     }
     return false;
 }

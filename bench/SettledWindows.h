@@ -22,13 +22,13 @@ using SettledReport = std::function<void(benchmark::State &, QProcess &, const H
 
 template <class Arguments>
 void measureSettled(benchmark::State &state, const QString &program, Arguments arguments, const char *failure,
-                    const SettledReport &report)
+                    const SettledReport &report, bool traced = true)
 {
     Display display;
-    Home home(display);
+    Home home(display, program);
     for (auto _ : state) {
         QProcess process;
-        if (!startSettled(process, program, arguments(home), home.environment)) {
+        if (!startSettled(process, program, arguments(home), home.environment, traced)) {
             state.SkipWithError(failure);
             endProcess(process);
             return;
@@ -39,9 +39,11 @@ void measureSettled(benchmark::State &state, const QString &program, Arguments a
 }
 
 // Registers the four windows as `<project>`, `<project>_Compared`,
-// `<bareQt>` and `<bareWeb>`.
+// `<bareQt>` and `<bareWeb>`, and, when `kate` is named and Debian's kate is
+// installed, the desktop editor Kate opening the project's files (in a new
+// instance, its window found on the display) as `<kate>`.
 inline void registerSettledWindows(const std::string &project, const std::string &bareQt, const std::string &bareWeb,
-                                   SettledReport report)
+                                   SettledReport report, const std::string &kate = {})
 {
     const auto add = [](const std::string &name, auto run) {
         benchmark::RegisterBenchmark(name.c_str(), run)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
@@ -63,6 +65,11 @@ inline void registerSettledWindows(const std::string &project, const std::string
         measureSettled(state, binary("/bench/bare_qt_window"), [](const Home &) { return QStringList{"--stay"}; },
                        "the bare Qt window never settled", report);
     });
+    if (const QString editor = QStandardPaths::findExecutable(QStringLiteral("kate")); !kate.empty() && !editor.isEmpty())
+        add(kate, [report, editor](benchmark::State &state) {
+            measureSettled(state, editor, [](const Home &home) { return QStringList{"-n"} + home.projectArguments().mid(1); },
+                           "the desktop editor never showed a window or never went quiet", report, false);
+        });
     add(bareWeb, [report](benchmark::State &state) {
         measureSettled(state, binary("/bench/bare_web_window"),
                        [](const Home &home) { return QStringList{home.page, "--stay"}; }, "the bare web window never settled",

@@ -1,4 +1,4 @@
-// links:
+// links: quelbo_shell
 // What the application costs while nothing runs: a project window left alone
 // on an Xvfb display with the Helper running, two minutes after it settled,
 // each process's CPU time over a minute read from /proc/<pid>/stat and how

@@ -1,4 +1,4 @@
-// links:
+// links: quelbo_shell
 // Where the memory of an open project window goes: the window on an Xvfb
 // display with the Helper running and ten files open (see
 // ProjectWindowHome.h), QUELBO_MEMORY_SECONDS (20 unless given) after it
@@ -126,13 +126,13 @@ Row rowOf(pid_t pid, const ProcessStat &stat, pid_t application, const std::map<
 
 // Types one letter and takes it back in the window's editor, so that what
 // starts when the window is first used (the language server) has started.
-void useTheWindow(const QProcessEnvironment &environment)
+void useTheWindow(const QProcessEnvironment &environment, qint64 pid)
 {
     QProcess tool;
     tool.setProcessEnvironment(environment);
     // The display runs no window manager, which activating a window would
     // wait for: the keyboard is given to the window directly.
-    tool.start("xdotool", {"search", "--sync", "--onlyvisible", "--class", "quelbo", "windowfocus", "--sync",
+    tool.start("xdotool", {"search", "--sync", "--onlyvisible", "--pid", QString::number(pid), "windowfocus", "--sync",
                            "key", "--clearmodifiers", "x", "BackSpace"});
     tool.waitForFinished(20000);
 }
@@ -141,7 +141,7 @@ void reportMemory(benchmark::State &state, QProcess &process, const Home &home)
 {
     process.setStandardErrorFile(QProcess::nullDevice());
     if (qEnvironmentVariableIntValue("QUELBO_MEMORY_TYPE") == 1)
-        useTheWindow(home.environment);
+        useTheWindow(home.environment, process.processId());
     QThread::sleep(waitSeconds());
     const pid_t application = pid_t(process.processId());
     const pid_t helper = pid_t(home.helper.processId());
@@ -181,6 +181,7 @@ void reportMemory(benchmark::State &state, QProcess &process, const Home &home)
 
 int main(int argc, char **argv)
 {
-    projectwindow::registerSettledWindows("BM_ProjectWindowMemory", "BM_ReferenceBareQtWindowMemory", "BM_ReferenceBareWebWindowMemory", reportMemory);
+    projectwindow::registerSettledWindows("BM_ProjectWindowMemory", "BM_ReferenceBareQtWindowMemory", "BM_ReferenceBareWebWindowMemory",
+                                          reportMemory, "BM_ReferenceKateMemory");
     return projectwindow::runSettledWindowBenches(argc, argv);
 }

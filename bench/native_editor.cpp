@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <memory>
 #include <vector>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ struct Editor {
     {
         model = std::make_unique<QuelboWorkspaceModel>(QUrl::fromLocalFile(projectPath()),
                                                        QuelboWorkspaceServices{.helperClient = &offlineHelperClient(), .runtime = &runtime});
-        model->editorBridge().activeEngine = QuelboEditorEngine::native;
+        workspaceParts(*model).editorBridge.activeEngine = QuelboEditorEngine::native;
         editor = std::make_unique<QuelboCodeEditorWidget>(editorModelsOf(*model));
         editor->resize(1000, 800);
         editor->show();
@@ -74,7 +75,7 @@ struct Editor {
     }
     void open(const QString &name) const
     {
-        model->editorTabs().openFile(QUrl::fromLocalFile(projectPath() + u'/' + name));
+        workspaceParts(*model).editorTabs.openFile(QUrl::fromLocalFile(projectPath() + u'/' + name));
     }
     // Until the document is in the view and painted once.
     void settle() const

@@ -79,9 +79,9 @@ Typed typeInto(QLineEdit *field, QWidget *window)
 void BM_PackagesSurface_TypingOverFiveThousandPackages(benchmark::State &state)
 {
     Project project;
-    project.session->model().helperStatus().setPackages(packages());
-    QuelboWorkspaceModel &model = project.session->model();
-    QuelboPackagesSurface surface({project.session->services().packages(), model.helperStatus(), model.projectURL()});
+    QuelboHelperStatusModel &helper = project.session->parts().helperStatus;
+    helper.setPackages(packages());
+    QuelboPackagesSurface surface({project.session->services().packages(), helper, project.session->model().projectURL()});
     surface.setSelectedTab(QuelboPackagesTab::installed);
     surface.resize(1000, 420);
     surface.show();

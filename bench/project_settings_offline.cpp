@@ -32,6 +32,7 @@
 
 #include <chrono>
 #include <memory>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -124,11 +125,11 @@ void opensSettings(benchmark::State &state, const QString &folder)
         return;
     }
     for (auto _ : state) {
-        model.projectSettingsModel().dismissProjectSettings();
-        model.helperStatus().setSettingsSnapshot(std::nullopt);
+        workspaceParts(model).projectSettingsModel.dismissProjectSettings();
+        workspaceParts(model).helperStatus.setSettingsSnapshot(std::nullopt);
         const auto start = std::chrono::steady_clock::now();
         // What the dialog does when it shows: ask, then wait for the snapshot.
-        model.projectSettingsModel().presentProjectSettings(QuelboProjectSettingsSection::interpreter);
+        workspaceParts(model).projectSettingsModel.presentProjectSettings(QuelboProjectSettingsSection::interpreter);
         session.execution().refreshPackages();
         if (!spinUntil([&] { return model.helper().projectSettingsSnapshot.has_value(); })) {
             state.SkipWithError("the settings never had their snapshot");
@@ -136,7 +137,7 @@ void opensSettings(benchmark::State &state, const QString &folder)
         }
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    model.projectSettingsModel().dismissProjectSettings();
+    workspaceParts(model).projectSettingsModel.dismissProjectSettings();
 }
 
 void BM_ProjectSettings_WithoutVenv(benchmark::State &state) { opensSettings(state, setup().withoutVenv); }

@@ -20,8 +20,8 @@
 //
 // And how long after its start each goes quiet: the whole process tree (the
 // program, everything it started, and for Quelbo its Helper with what that
-// started) uses no more than one clock tick of CPU in half a second. Quelbo's
-// own "settled" milestone says when it saw its tree go quiet;
+// started) uses no more than one clock tick of CPU in half a second, sampled
+// from here (the application samples nothing of itself);
 // quiet_after_shown_ms counts from its editor showing the document. Quelbo
 // opens a real library, QUELBO_BENCH_LIBRARY=<a clone of one>, alone and
 // with its largest module open; without it that part is skipped. When Kate
@@ -46,12 +46,20 @@
 //   589-642 ms. The rest is the start up to the document on screen
 //   (about 600 ms: the window maps at 250-300 ms, the page lays the
 //   module's wrapped lines out in about 90 ms).
+// - after the application stopped sampling its own tree while it starts
+//   (this bench samples it from outside) and the page laid out the wrap only
+//   of the rows in and near the view until the user's first act, at a load
+//   of 20-33: the module window 2,009 ms (its document on screen at about
+//   1,690 ms, quiet 323 ms after), the build before 2,887 ms (on screen at
+//   about 2,040, quiet 852 ms after), Kate 1,698 ms; the library alone 2,071
+//   ms (before 2,265); the bare web window 1,039 ms, the bare Qt window 97.
 #include "apps/quelbo/shell/QuelboSingleInstance.h"
 #include "apps/quelbo/shell/QuelboStartSettling.h"
 #include "libs/helper_protocol/QuelboHelperSocket.h"
 #include "support/TempHome.h"
 
 #include "InstalledHelper.h"
+#include "ProjectWindowHome.h"
 #include "XvfbDisplay.h"
 
 #include <QApplication>
@@ -418,18 +426,6 @@ struct QuietStart {
     std::optional<double> quiet;   // when the quiet half second began
 };
 
-// Whether a window of the process is on screen, for a program that writes
-// no start-up trace: asked of the X server at each sample.
-bool showsWindow(const QProcessEnvironment &environment, qint64 pid)
-{
-    QProcess search;
-    search.setProcessEnvironment(environment);
-    search.setStandardOutputFile(QProcess::nullDevice());
-    search.setStandardErrorFile(QProcess::nullDevice());
-    search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--pid", QString::number(pid)});
-    return search.waitForFinished(5000) && search.exitStatus() == QProcess::NormalExit && search.exitCode() == 0;
-}
-
 QuietStart traceQuiet(const QString &program, const QStringList &arguments, QProcessEnvironment environment,
                       QList<qint64> alsoWatched, bool traced = true)
 {
@@ -446,10 +442,11 @@ QuietStart traceQuiet(const QString &program, const QStringList &arguments, QPro
     process.start(program, arguments);
     alsoWatched.append(process.processId());
     std::vector<QuelboStartSettling::CpuSample> samples;
-    // Until the tree is quiet and the program said "settled" (or has not
-    // five seconds after).
+    // Until the tree is quiet and the program showed its content (or has
+    // not five seconds after).
     const auto done = [&] {
-        return result.quiet && (result.settled || monotonicNs() - start > qint64((*result.quiet + 5000) * 1e6));
+        return result.quiet
+               && (result.shown || result.settled || monotonicNs() - start > qint64((*result.quiet + 5000) * 1e6));
     };
     while (!done() && monotonicNs() - start < 60'000'000'000) {
         process.waitForReadyRead(int(sampleNs / 1'000'000));
@@ -465,7 +462,7 @@ QuietStart traceQuiet(const QString &program, const QStringList &arguments, QPro
         if (process.state() == QProcess::NotRunning)
             break;
         samples.push_back({(monotonicNs() - start) / 1'000'000, QuelboStartSettling::processTreeTicks(alsoWatched) - before});
-        if (!traced && !result.mapped && showsWindow(environment, process.processId()))
+        if (!traced && !result.mapped && projectwindow::showsWindow(environment, process.processId()))
             result.mapped = double(monotonicNs() - start) / 1e6;
         if (!result.mapped || result.quiet)
             continue;

@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ void paintedDiff(benchmark::State &state, const QString &name)
     std::vector<double> times;
     double longest = 0;
     for (auto _ : state) {
-        model.gitModel().hideComparisons();
+        workspaceParts(model).gitModel.hideComparisons();
         std::unique_ptr<QuelboGitWorkingTreeDiffView> view;
         QElapsedTimer clock;
         clock.start();

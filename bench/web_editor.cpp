@@ -77,6 +77,7 @@
 #include "tests/apps/quelbo/editor/EditorModelsOf.h"
 
 #include <memory>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ struct WebEditor {
     {
         model = std::make_unique<QuelboWorkspaceModel>(QUrl::fromLocalFile(projectPath()),
                                                        QuelboWorkspaceServices{.helperClient = &offlineHelperClient(), .runtime = &runtime});
-        model->editorTabs().openFile(QUrl::fromLocalFile(projectPath() + u'/' + name));
+        workspaceParts(*model).editorTabs.openFile(QUrl::fromLocalFile(projectPath() + u'/' + name));
         view = std::make_unique<QuelboACEWebView>(editorModelsOf(*model));
         QObject::connect(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished, [this] { loaded = true; });
         view->resize(1000, 800);
@@ -279,7 +280,7 @@ void BM_WebEditorTabSwitch(benchmark::State &state)
     waitForPaintOf(editor.page(), QStringLiteral("row_0 = 0"));
     const auto show = [&](const QString &name, const QString &start) {
         editor.loaded = false;
-        editor.model->editorTabs().openFile(QUrl::fromLocalFile(projectPath() + u'/' + name));
+        workspaceParts(*editor.model).editorTabs.openFile(QUrl::fromLocalFile(projectPath() + u'/' + name));
         spinUntil([&] { return editor.loaded; });
         waitForPaintOf(editor.page(), start);
     };
@@ -356,7 +357,7 @@ void BM_WebEngineWindowOpensOneLineJson(benchmark::State &state)
         QuelboWorkspaceView window(QuelboWorkspaceWindowParts::fromSession(session));
         window.resize(1200, 800);
         window.show();
-        model.editorBridge().activeEngine = QuelboEditorEngine::ace;
+        workspaceParts(model).editorBridge.activeEngine = QuelboEditorEngine::ace;
         QuelboEditorCard *card = window.centreArea()->editorCard();
         const auto shownWeb = [&] {
             auto *web = qobject_cast<QuelboACEWebView *>(card->contentWidget());
@@ -364,7 +365,7 @@ void BM_WebEngineWindowOpensOneLineJson(benchmark::State &state)
                        ? web
                        : nullptr;
         };
-        model.editorTabs().openFile(small);
+        workspaceParts(model).editorTabs.openFile(small);
         spinUntil(shownWeb);
         waitForPaintOf(shownWeb()->webView()->page(), QStringLiteral("other = 1"));
         idle(200);
@@ -372,7 +373,7 @@ void BM_WebEngineWindowOpensOneLineJson(benchmark::State &state)
         QElapsedTimer total;
         total.start();
         MainThreadWatchdog watchdog;
-        model.editorTabs().openFile(big);
+        workspaceParts(model).editorTabs.openFile(big);
         QuelboCodeEditorWidget *native = nullptr;
         spinUntil([&] {
             native = qobject_cast<QuelboCodeEditorWidget *>(card->contentWidget());
@@ -402,7 +403,7 @@ void BM_WebEngineWindowOpensOneLineJson(benchmark::State &state)
         // Back to the small file, still held by the page.
         QElapsedTimer back;
         back.start();
-        model.editorTabs().openFile(small);
+        workspaceParts(model).editorTabs.openFile(small);
         spinUntil(shownWeb);
         waitForPaintOf(shownWeb()->webView()->page(), QStringLiteral("other = 1"));
         state.counters["switch_back_ms"] = double(back.nsecsElapsed()) / 1e6;

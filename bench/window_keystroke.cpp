@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <memory>
 #include <vector>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -61,14 +62,14 @@ struct Window {
         : everyPanel(panels)
     {
         QuelboWorkspaceModel &model = session->model();
-        model.editorBridge().activeEngine = QuelboEditorEngine::native;
+        workspaceParts(model).editorBridge.activeEngine = QuelboEditorEngine::native;
         if (everyPanel) {
-            model.layoutModel().showResultsSurface(QuelboResultsSurface::run);
+            workspaceParts(model).layoutModel.showResultsSurface(QuelboResultsSurface::run);
         } else {
             if (model.layout().resultsSurface)
-                model.layoutModel().minimizeResultsSurface();
+                workspaceParts(model).layoutModel.minimizeResultsSurface();
             if (model.layout().sidebarVisible)
-                model.layoutModel().toggleSidebar();
+                workspaceParts(model).layoutModel.toggleSidebar();
         }
         view = std::make_unique<QuelboWorkspaceView>(QuelboWorkspaceWindowParts::fromSession(*session));
         view->resize(1280, 800);
@@ -76,7 +77,7 @@ struct Window {
         if (everyPanel)
             for (QuelboWorkspacePanelID panel : QuelboWorkspacePanelIDs::allCases())
                 QuelboDetachedPanelView::openFor(panel, QuelboWorkspaceWindowParts::fromSession(*session));
-        model.editorTabs().openFile(bigFile());
+        workspaceParts(model).editorTabs.openFile(bigFile());
         while (!editor())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         text()->setSelectedRange({text()->textLength() / 2, 0});

@@ -47,6 +47,7 @@
 #include <ctime>
 #include <unistd.h>
 #include <vector>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -196,7 +197,7 @@ int main(int argc, char **argv)
     QAction *runCurrentFile = commands ? commands->item({"Run", "Run Current File"}) : nullptr;
     QuelboWorkspaceModel &model = window->model();
     const bool ready = runCurrentFile && QTest::qWaitFor([&] {
-        return model.editorTabs().selectedFileURL().value_or(QUrl()).fileName() == QStringLiteral("lines.py")
+        return workspaceParts(model).editorTabs.selectedFileURL().value_or(QUrl()).fileName() == QStringLiteral("lines.py")
                && runCurrentFile->isEnabled() && model.helper().helperAvailable;
     }, 120000);
     if (!ready) {

@@ -13,7 +13,9 @@ QStringList quelboLanguageServerEnvironment(const std::optional<QStringList> &en
 {
     QStringList result = environment ? *environment : QProcessEnvironment::systemEnvironment().toStringList();
     const QString name = QStringLiteral("NODE_OPTIONS=");
-    const QString cap = QStringLiteral("--max-old-space-size=%1").arg(quelboLanguageServerHeapMiB);
+    const QString cap = QStringLiteral("--max-old-space-size=%1 --max-semi-space-size=%2")
+                            .arg(quelboLanguageServerHeapMiB)
+                            .arg(quelboLanguageServerSemiSpaceMiB);
     for (QString &entry : result) {
         if (entry.startsWith(name)) {
             // Ours comes last, so that it wins over a larger one given before.

@@ -26,9 +26,16 @@ struct QuelboLanguageServerLaunch {
 // server that needs more ends (node stops it) and the pool starts a new one.
 inline constexpr int quelboLanguageServerHeapMiB = 1536;
 
-// The environment ("NAME=value") with NODE_OPTIONS capping the heap of node
-// and of every node it starts (the script starts Pyright), kept options
-// before it. Absent: this process's own environment.
+// The most each half of node's young generation may grow to, in MiB. Node's
+// default for a heap this size (16) keeps some 35-45 MB more of a project's
+// server resident after its first analysis (bench/memory_breakdown); halves
+// of 1 or 2 MiB cost that analysis about a third more processor time, 4 no
+// more than the runs vary.
+inline constexpr int quelboLanguageServerSemiSpaceMiB = 4;
+
+// The environment ("NAME=value") with NODE_OPTIONS capping the heap and the
+// young generation of node and of every node it starts (the script starts
+// Pyright), kept options before it. Absent: this process's own environment.
 QStringList quelboLanguageServerEnvironment(const std::optional<QStringList> &environment);
 
 // Failures of a warm request. Every one leaves the request unanswered; the

@@ -48,7 +48,7 @@ QuelboAIProvidersPane::Services QuelboAIProvidersPane::defaultServices()
     // Every open project window shows it, not only the key window.
     services.openOllamaPanel = [] {
         for (QuelboWorkspaceSession *session : QuelboWorkspaceRegistry::shared().liveWorkspaces())
-            session->model().layoutModel().showRightColumn(QuelboRightColumnSurface::ollama);
+            session->parts().layoutModel.showRightColumn(QuelboRightColumnSurface::ollama);
     };
     return services;
 }

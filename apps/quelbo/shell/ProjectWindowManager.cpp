@@ -233,8 +233,8 @@ bool ProjectWindowManager::settleForSessionEnd(bool mayAsk)
     bool needsAnswer = false;
     for (QuelboProjectWindow *window : projectWindows()) {
         // Kept now: the session may end the process before a save lands.
-        window->model().documentSaving().flushRecoveryCopy();
-        if (window->model().documentState().isDirty() && !window->model().editorTabs().autoSaveEnabled())
+        window->session().parts().documentSaving.flushRecoveryCopy();
+        if (window->session().parts().documentState.isDirty() && !window->session().parts().editorTabs.autoSaveEnabled())
             needsAnswer = true;
     }
     if (mayAsk && needsAnswer) {

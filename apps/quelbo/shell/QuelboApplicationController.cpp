@@ -269,8 +269,8 @@ std::expected<void, QString> QuelboApplicationController::activateProject(const 
 
 void QuelboApplicationController::openFile(const QString &filePath, const QString &projectPath, int attemptsLeft)
 {
-    if (QuelboWorkspaceModel *model = workspaceFor(projectPath)) {
-        model->editorTabs().openFile(QUrl::fromLocalFile(filePath));
+    if (QuelboWorkspaceSession *session = workspaceFor(projectPath)) {
+        session->parts().editorTabs.openFile(QUrl::fromLocalFile(filePath));
         return;
     }
     if (attemptsLeft < 1)
@@ -279,15 +279,13 @@ void QuelboApplicationController::openFile(const QString &filePath, const QStrin
                        [this, filePath, projectPath, attemptsLeft] { openFile(filePath, projectPath, attemptsLeft - 1); });
 }
 
-QuelboWorkspaceModel *QuelboApplicationController::workspaceFor(const std::optional<QString> &projectPath) const
+QuelboWorkspaceSession *QuelboApplicationController::workspaceFor(const std::optional<QString> &projectPath) const
 {
-    if (!projectPath) {
-        QuelboWorkspaceSession *active = services_.registry->activeWorkspace();
-        return active ? &active->model() : nullptr;
-    }
+    if (!projectPath)
+        return services_.registry->activeWorkspace();
     for (QuelboWorkspaceSession *session : services_.registry->liveWorkspaces())
         if (QDir::cleanPath(session->model().projectURL().toLocalFile()) == *projectPath)
-            return &session->model();
+            return session;
     return nullptr;
 }
 
@@ -537,8 +535,8 @@ void QuelboApplicationController::routeToActiveWorkspace(const QString &host, co
                                          const std::optional<QString> &projectPath, int attemptsLeft)
 {
     // A link naming a project waits for that project's window.
-    QuelboWorkspaceModel *model = workspaceFor(projectPath);
-    if (!model) {
+    QuelboWorkspaceSession *session = workspaceFor(projectPath);
+    if (!session) {
         if (attemptsLeft < 1)
             return;
         QTimer::singleShot(retryIntervalMs, this, [this, host, path, query, projectPath, attemptsLeft] {
@@ -547,7 +545,7 @@ void QuelboApplicationController::routeToActiveWorkspace(const QString &host, co
         return;
     }
     if (host == QStringLiteral("settings")) {
-        QuelboWorkspaceOperations::showProjectSettings(model->projectSettingsModel());
+        QuelboWorkspaceOperations::showProjectSettings(session->parts().projectSettingsModel);
         return;
     }
     if (host == QStringLiteral("workspace") && path == QStringLiteral("/panel") && query.contains(QStringLiteral("name"))) {
@@ -557,9 +555,9 @@ void QuelboApplicationController::routeToActiveWorkspace(const QString &host, co
                                              QStringLiteral("structure")};
         if (toolWindows.contains(name)) {
             if (auto tool = QuelboToolWindowIDs::fromRaw(name))
-                model->layoutModel().showToolWindow(*tool);
+                session->parts().layoutModel.showToolWindow(*tool);
         } else if (auto surface = QuelboResultsSurfaces::fromRaw(name)) {
-            model->layoutModel().showResultsSurface(*surface);
+            session->parts().layoutModel.showResultsSurface(*surface);
         }
     }
 }

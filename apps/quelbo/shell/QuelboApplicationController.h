@@ -23,6 +23,7 @@ class QuelboUpdaterController;
 class QuelboSettingsStore;
 class QuelboWorkspaceRegistry;
 class QuelboWorkspaceModel;
+class QuelboWorkspaceSession;
 class QuelboWorkspaceSurfaceFactories;
 
 // One step of launching. A step that fails gives the failure's words; the
@@ -182,7 +183,7 @@ private:
     bool canReadFolder(const QString &folderPath) const;
     void routeToActiveWorkspace(const QString &host, const QString &path, const QHash<QString, QString> &query,
                                 const std::optional<QString> &projectPath, int attemptsLeft);
-    QuelboWorkspaceModel *workspaceFor(const std::optional<QString> &projectPath) const;
+    QuelboWorkspaceSession *workspaceFor(const std::optional<QString> &projectPath) const;
     void writeOpenProjectBookmarkIDs(const QStringList &ids);
 
     // Before the services, whose standard activation publishes through it.

@@ -216,7 +216,6 @@ QFuture<QuelboAppIntentResult> QuelboCreatePythonFileIntent::perform(const Quelb
     auto [future, done] = answer();
     withWorkspace(project, environment, done,
                   [requested = fileName, projectName = project.name](QuelboWorkspaceSession &session, Done finish) {
-                      QuelboWorkspaceModel &model = session.model();
                       const auto name = QuelboIntents::pythonFileName(requested);
                       if (!name) {
                           finish(std::unexpected(name.error()));

@@ -1,11 +1,9 @@
 #include "QuelboStartSettling.h"
 
 #include "apps/quelbo/foundation/QuelboAfterStart.h"
-#include "libs/utilities/QuelboStartupTrace.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QTimer>
@@ -13,7 +11,6 @@
 
 #include <algorithm>
 
-#include <unistd.h>
 
 namespace {
 
@@ -74,41 +71,6 @@ public:
     }
 };
 
-// Samples the process tree's CPU time until it has been quiet, then writes
-// the trace's "settled"; gives up after a minute, writing nothing.
-class QuietWatcher : public QObject {
-public:
-    QuietWatcher()
-    {
-        clock_.start();
-        sample();
-        connect(&timer_, &QTimer::timeout, this, &QuietWatcher::sample);
-        timer_.start(sampleMs);
-    }
-
-private:
-    static constexpr int sampleMs = 250;
-    static constexpr qint64 giveUpMs = 60000;
-
-    void sample()
-    {
-        samples_.push_back({clock_.elapsed(), QuelboStartSettling::processTreeTicks({qint64(::getpid())})});
-        const bool quiet = QuelboStartSettling::quietSince(samples_, QuelboStartSettling::quietWindowMs,
-                                                           QuelboStartSettling::quietTicks)
-                               .has_value();
-        if (quiet)
-            QuelboStartupTrace::mark("settled");
-        if (quiet || clock_.elapsed() > giveUpMs) {
-            timer_.stop();
-            deleteLater();
-        }
-    }
-
-    QElapsedTimer clock_;
-    QTimer timer_;
-    std::vector<QuelboStartSettling::CpuSample> samples_;
-};
-
 } // namespace
 
 namespace QuelboStartSettling {
@@ -118,8 +80,6 @@ void begin()
     QuelboAfterStart::begin();
     new FirstPaintWatcher;
     new FirstUseWatcher;
-    if (QuelboStartupTrace::enabled())
-        QuelboAfterStart::run([] { new QuietWatcher; });
 }
 
 qint64 processTreeTicks(const QList<qint64> &roots)

@@ -12,9 +12,9 @@
 // window of the application painted, or after a longer while when none
 // paints. Main thread only.
 //
-// With the start-up trace on, its "settled" milestone is written once the
-// work the start put off has run and the application's whole process tree
-// (this process and everything it started) has gone quiet.
+// When a start has gone quiet is told from outside (bench/): a sampler of
+// the process tree's CPU time inside the application would be part of what
+// it measures.
 namespace QuelboStartSettling {
 
 // Begins the start (QuelboAfterStart::begin()) and watches for that.

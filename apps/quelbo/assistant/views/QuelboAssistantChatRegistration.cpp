@@ -10,7 +10,7 @@ QuelboAssistantChatView::Models quelboAssistantChatModels(QuelboAssistantChatMod
 {
     QuelboWorkspaceModel &workspace = session.model();
     QPointer<QuelboWorkspaceModel> guarded(&workspace);
-    return {chat, workspace.editorTabs(), workspace.layoutModel(),
+    return {chat, session.parts().editorTabs, session.parts().layoutModel,
             session.parts().assistantEditsModel, [guarded](const QString &message) {
                 if (guarded)
                     guarded->setErrorMessage(message);

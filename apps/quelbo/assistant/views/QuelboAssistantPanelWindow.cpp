@@ -63,12 +63,12 @@ QuelboAssistantPanelWindow *QuelboAssistantPanelWindow::showBeside(QWidget *proj
     QuelboAssistantPanelWindow *known = nullptr;
     if (projectWindow)
         for (auto *child : projectWindow->findChildren<QuelboAssistantPanelWindow *>(Qt::FindDirectChildrenOnly))
-            if (child->tabs_ == &session.model().editorTabs())
+            if (child->tabs_ == &session.parts().editorTabs)
                 known = child;
     if (!known) {
         QuelboWorkspaceModel &model = session.model();
         known = new QuelboAssistantPanelWindow(projectWindow,
-                                               {model.projectURL(), model.editorTabs(), session.parts().projectTree, model.editorBridge(),
+                                               {model.projectURL(), session.parts().editorTabs, session.parts().projectTree, session.parts().editorBridge,
                                                 session.parts().assistantEditsModel, session.execution(), session.tools(),
                                                 session.services().packages()},
                                                std::move(services));

@@ -762,7 +762,7 @@ void QuelboOllamaSurface::resizeEvent(QResizeEvent *event)
 QuelboOllamaSurface::Window QuelboOllamaSurface::windowOf(QuelboWorkspaceSession &session)
 {
     QuelboWorkspaceModel &workspace = session.model();
-    return {&workspace.defaults(), &session.assistantChat(), &workspace.layoutModel()};
+    return {&workspace.defaults(), &session.assistantChat(), &session.parts().layoutModel};
 }
 
 QuelboOllamaSurfaceModel *QuelboOllamaSurface::managerOf(QuelboWorkspaceSession &session, QuelboToolSurfaceLayout layout,

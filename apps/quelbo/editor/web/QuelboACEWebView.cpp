@@ -65,8 +65,7 @@ QuelboACEWebView::QuelboACEWebView(QuelboEditorModelsRef model, QWidget *parent)
         model->observeShown(this, [this] { updateFromWorkspace(); });
     }
     connect(&QuelboThemeManager::shared(), &QuelboThemeManager::changed, this, &QuelboACEWebView::updateFromWorkspace);
-    // The start has settled once the first document is on screen; the
-    // trace's "settled" follows when the work put off till then is done.
+    // The start has settled once the first document is on screen.
     if (QuelboAfterStart::isWaiting() || QuelboStartupTrace::enabled())
         connect(coordinator_, &QuelboACEEditorCoordinator::documentLoadFinished, this, [this] {
             afterNextPageFrame(webView_, [] {

@@ -586,7 +586,7 @@ void registerPackagesSurface(QuelboWorkspaceSurfaceFactories &factories)
     factories.resultsSurfaces[QuelboResultsSurface::packages] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &,
                                                                    QuelboToolSurfaceLayout, QWidget *parent) -> QWidget * {
         QuelboWorkspaceModel &model = session.model();
-        return new QuelboPackagesSurface({session.services().packages(), model.helperStatus(), model.projectURL()}, parent);
+        return new QuelboPackagesSurface({session.services().packages(), session.parts().helperStatus, model.projectURL()}, parent);
     };
 }
 

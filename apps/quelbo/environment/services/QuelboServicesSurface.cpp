@@ -323,6 +323,6 @@ void registerServicesSurface(QuelboWorkspaceSurfaceFactories &factories)
                                                     QWidget *parent) -> QWidget * { return new QuelboAzureServicesSurface(models, parent); });
     factories.resultsSurfaces[QuelboResultsSurface::services] = [clouds](QuelboWorkspaceSession &session, const QuelboChromeColors &,
                                                                          QuelboToolSurfaceLayout layout, QWidget *parent) -> QWidget * {
-        return new QuelboServicesSurface({session.services().cloud(), session.model().helperStatus()}, layout, parent, clouds);
+        return new QuelboServicesSurface({session.services().cloud(), session.parts().helperStatus}, layout, parent, clouds);
     };
 }

@@ -49,7 +49,7 @@ void startHelperUpdates(QuelboHelperUpdates &updates)
     // its status again (the features it offers follow the version).
     QObject::connect(&updates.coordinator(), &QuelboHelperUpdateCoordinator::helperStatusDidChange, qApp, [] {
         for (QuelboWorkspaceSession *session : QuelboWorkspaceRegistry::shared().liveWorkspaces())
-            session->model().helperStatus().refreshDependentState();
+            session->parts().helperStatus.refreshDependentState();
     });
     updates.coordinator().startAutomaticChecks();
 }

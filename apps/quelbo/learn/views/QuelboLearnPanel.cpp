@@ -216,26 +216,26 @@ void QuelboLearnPanel::refresh()
 namespace {
 
 // Takes the user where a guide's workflow happens in the window.
-void performInWindow(QuelboWorkspaceModel &workspace, QuelboProductGuideAction action)
+void performInWindow(const QuelboWorkspaceModelParts &workspace, QuelboProductGuideAction action)
 {
     switch (action) {
     case QuelboProductGuideAction::project:
-        workspace.layoutModel().showToolWindow(QuelboToolWindowID::project);
+        workspace.layoutModel.showToolWindow(QuelboToolWindowID::project);
         break;
     case QuelboProductGuideAction::run:
-        workspace.layoutModel().showResultsSurface(QuelboResultsSurface::run);
+        workspace.layoutModel.showResultsSurface(QuelboResultsSurface::run);
         break;
     case QuelboProductGuideAction::console:
-        workspace.layoutModel().showResultsSurface(QuelboResultsSurface::console);
+        workspace.layoutModel.showResultsSurface(QuelboResultsSurface::console);
         break;
     case QuelboProductGuideAction::helper:
-        workspace.helperStatus().presentSetup();
+        workspace.helperStatus.presentSetup();
         break;
     case QuelboProductGuideAction::packages:
-        workspace.layoutModel().showResultsSurface(QuelboResultsSurface::packages);
+        workspace.layoutModel.showResultsSurface(QuelboResultsSurface::packages);
         break;
     case QuelboProductGuideAction::settings:
-        QuelboWorkspaceOperations::showProjectSettings(workspace.projectSettingsModel());
+        QuelboWorkspaceOperations::showProjectSettings(workspace.projectSettingsModel);
         break;
     }
 }
@@ -247,9 +247,9 @@ QuelboLearnPanel::Models quelboLearnPanelModels(QuelboWorkspaceSession &session)
     QuelboWorkspaceModel &workspace = session.model();
     QPointer<QuelboWorkspaceModel> guarded(&workspace);
     auto *items = new QuelboLearnItemsModel(workspace.defaults());
-    return {*items, workspace.editorTabs(), [guarded](QuelboProductGuideAction action) {
+    return {*items, session.parts().editorTabs, [guarded, parts = session.parts()](QuelboProductGuideAction action) {
                 if (guarded)
-                    performInWindow(*guarded, action);
+                    performInWindow(parts, action);
             }};
 }
 

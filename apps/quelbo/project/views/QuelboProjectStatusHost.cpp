@@ -238,7 +238,7 @@ void QuelboProjectStatusHost::openProjectSettings()
     dialog->setMinimumSize(560, 460);
     const QPointer<QuelboProjectStatusHost> self(this);
     const QPointer<QDialog> weakDialog(dialog);
-    const QPointer<QuelboProjectSettingsModel> settingsModel(&model.projectSettingsModel());
+    const QPointer<QuelboProjectSettingsModel> settingsModel(&session_.parts().projectSettingsModel);
     const auto close = [weakDialog] {
         if (weakDialog)
             weakDialog->close();
@@ -323,7 +323,7 @@ std::expected<void, QString> QuelboProjectStatusHost::saveProjectSettings(const 
 {
     // The window's own save: one write, the toolbar switched to the saved
     // configuration, the Helper's view of the project read again.
-    const auto saved = session_.model().projectSettingsModel().applyProjectSettings(result);
+    const auto saved = session_.parts().projectSettingsModel.applyProjectSettings(result);
     if (!saved)
         return saved;
     // The window's own environment follows a changed interpreter.
@@ -438,7 +438,7 @@ void QuelboProjectStatusHost::watchWindow()
             refreshStatus();
         });
     };
-    connect(&model.helperStatus(), &QuelboHelperStatusModel::changed, this, check);
+    connect(&session_.parts().helperStatus, &QuelboHelperStatusModel::changed, this, check);
     connect(&model.projectStore(), &QuelboProjectStore::changed, this, check);
     connect(&session_.services().packages(), &QuelboPackagesController::changed, this, check);
     connect(&session_.services().packages(), &QuelboPackagesController::changed, this,
@@ -684,7 +684,7 @@ void QuelboProjectStatusHost::startHelper()
     render();
     // The window's own check: asking an installed Helper for its status
     // starts it, and the window follows what it answers.
-    session_.model().helperStatus().refreshDependentState();
+    session_.parts().helperStatus.refreshDependentState();
     const quint64 wanted = controller_->refreshStatus();
     const QPointer<QuelboProjectStatusHost> self(this);
     auto connection = std::make_shared<QMetaObject::Connection>();
@@ -725,5 +725,5 @@ void QuelboProjectStatusHost::openDiagnostic(const QuelboProjectDiagnostic &diag
     if (QFileInfo(path).isRelative())
         if (const auto root = model.projectStore().projectRootURL())
             path = *root + u'/' + path;
-    model.editorTabs().openFileSelecting(QUrl::fromLocalFile(path), diagnostic.line, diagnostic.column, 0);
+    session_.parts().editorTabs.openFileSelecting(QUrl::fromLocalFile(path), diagnostic.line, diagnostic.column, 0);
 }

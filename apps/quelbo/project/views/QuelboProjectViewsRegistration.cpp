@@ -22,7 +22,7 @@ void registerProjectViews(QuelboWorkspaceSurfaceFactories &factories)
                                        QuelboProjectSettingsSection section, const QuelboProjectSettingsDialogActions &dialogActions,
                                        QWidget *parent) -> QWidget * {
         QuelboWorkspaceModel &model = session.model();
-        const QPointer<QuelboProjectSettingsModel> settings(&model.projectSettingsModel());
+        const QPointer<QuelboProjectSettingsModel> settings(&session.parts().projectSettingsModel);
         using View = QuelboProjectSettingsView;
         View::Actions actions;
         actions.openProject = dialogActions.openProject;

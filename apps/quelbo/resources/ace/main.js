@@ -949,6 +949,7 @@
   }
   function wakeCaretByUser() {
     userHasActed = true;
+    layOutHeldWraps();
     releaseBackgroundTokens();
     wakeCaret();
   }
@@ -984,6 +985,68 @@
       if (asked && tokenizer.doc) tokenizer.scheduleStart();
     });
   }
+  // A soft-wrapped file has every line's wrap laid out before its first
+  // frame: for a long module most of the page's work before it shows, for
+  // rows far below the view. Until the user first acts, a long file's wrap
+  // is laid out only from the top to some way past the rows asked about
+  // (drawn, or placed by a call such as going to a line); the rows below
+  // count as one screen row each (only the scroll bar's thumb shows it) and
+  // are laid out at the first key, click, wheel turn or press on the scroll
+  // bar, or when the text changes. Rows above the view never change their
+  // place, so the view stays where it is.
+  var wrapRowsAhead = 300;
+  var wrapHeld = [];
+  var updateWrapData = EditSession.prototype.$updateWrapData;
+  EditSession.prototype.$updateWrapData = function (firstRow, lastRow) {
+    var length = this.getLength();
+    if (this.$quelboWrapFrom === undefined && !userHasActed && firstRow === 0 && lastRow >= length - 1
+        && length > 2 * wrapRowsAhead) {
+      this.$quelboWrapFrom = 0;
+      var session = this;
+      this.on('change', this.$quelboWrapOnChange = function (delta) { layOutHeldWrap(session, delta.start.row); });
+      wrapHeld.push(this);
+    }
+    var from = this.$quelboWrapFrom;
+    if (from === undefined) return updateWrapData.call(this, firstRow, lastRow);
+    for (var row = Math.max(firstRow, from); row <= lastRow && row < length; row++) this.$wrapData[row] = [];
+    if (firstRow < from) updateWrapData.call(this, firstRow, Math.min(lastRow, from - 1));
+    wrapThrough(this, wrapRowsAhead);
+  };
+  // Lays the held wrap out through `row` and some rows past it.
+  function wrapThrough(session, row) {
+    var from = session.$quelboWrapFrom;
+    if (from === undefined || row < from) return;
+    var last = Math.min(session.getLength() - 1, row + wrapRowsAhead);
+    session.$quelboWrapFrom = last + 1;
+    updateWrapData.call(session, from, last);
+    session.$resetRowCache(from);
+  }
+  var documentToScreenPosition = EditSession.prototype.documentToScreenPosition;
+  EditSession.prototype.documentToScreenPosition = function (docRow, docColumn) {
+    if (this.$quelboWrapFrom !== undefined) wrapThrough(this, typeof docRow === 'number' ? docRow : docRow.row);
+    return documentToScreenPosition.call(this, docRow, docColumn);
+  };
+  editor.renderer.on('beforeRender', function () {
+    var session = editor.getSession(), renderer = editor.renderer;
+    if (session.$quelboWrapFrom === undefined || !renderer.lineHeight) return;
+    var bottom = Math.ceil((session.getScrollTop() + renderer.$size.scrollerHeight) / renderer.lineHeight);
+    wrapThrough(session, session.screenToDocumentRow(bottom, 0));
+  });
+  // From `changedRow` when an edit moved the rows held.
+  function layOutHeldWrap(session, changedRow) {
+    var from = session.$quelboWrapFrom;
+    if (from === undefined) return;
+    if (changedRow !== undefined) from = Math.min(from, changedRow);
+    delete session.$quelboWrapFrom;
+    session.off('change', session.$quelboWrapOnChange);
+    wrapHeld.splice(wrapHeld.indexOf(session), 1);
+    if (!session.getUseWrapMode()) return;
+    updateWrapData.call(session, from, session.getLength() - 1);
+    session.$resetRowCache(from);
+    session._signal('changeWrapLimit');
+  }
+  function layOutHeldWraps() { wrapHeld.slice().forEach(function (session) { layOutHeldWrap(session); }); }
+
   editor.renderer.scrollBarV.element.addEventListener('mousedown', wakeCaretByUser, true);
   ['focus', 'changeSelection', 'changeSession'].forEach(function (name) {
     editor.on(name, wakeCaret);
@@ -992,6 +1055,8 @@
     editor.on(name, wakeCaretByUser);
   });
   editor.commands.on('afterExec', wakeCaretByUser);
+  // A command finds the whole file laid out (Page Down counts screen rows).
+  editor.commands.on('exec', layOutHeldWraps);
   wakeCaret();
 
   // Alt+click adds a caret; Ctrl+click only places the caret (no second one).

@@ -141,16 +141,16 @@ QuelboApplicationCommands::QuelboApplicationCommands(QuelboWorkspaceSession *ses
     if (model_) {
         // The items follow every part of the window they act on, but not
         // its output.
-        connect(&model_->editorTabs(), &QuelboEditorTabsModel::selectedFileChanged, this, &QuelboApplicationCommands::refresh);
-        connect(&model_->editorTabs(), &QuelboEditorTabsModel::tabsChanged, this, &QuelboApplicationCommands::refresh);
-        connect(&model_->editorTabs(), &QuelboEditorTabsModel::viewModeChanged, this, &QuelboApplicationCommands::refresh);
-        connect(&model_->documentState(), &QuelboDocumentStateModel::dirtyChanged, this, &QuelboApplicationCommands::refresh);
+        connect(&session_->parts().editorTabs, &QuelboEditorTabsModel::selectedFileChanged, this, &QuelboApplicationCommands::refresh);
+        connect(&session_->parts().editorTabs, &QuelboEditorTabsModel::tabsChanged, this, &QuelboApplicationCommands::refresh);
+        connect(&session_->parts().editorTabs, &QuelboEditorTabsModel::viewModeChanged, this, &QuelboApplicationCommands::refresh);
+        connect(&session_->parts().documentState, &QuelboDocumentStateModel::dirtyChanged, this, &QuelboApplicationCommands::refresh);
         connect(&model_->debugger(), &QuelboDebugSessionModel::stateChanged, this, &QuelboApplicationCommands::refresh);
         connect(model_, &QuelboWorkspaceModel::rootsChanged, this, &QuelboApplicationCommands::refresh);
         connect(model_, &QuelboWorkspaceModel::clipboardChanged, this, &QuelboApplicationCommands::refresh);
-        connect(&model_->editorBridge(), &QuelboActiveEditor::engineChanged, this, &QuelboApplicationCommands::refresh);
-        connect(&model_->gitModel(), &QuelboGitModel::changed, this, &QuelboApplicationCommands::refresh);
-        connect(&model_->helperStatus(), &QuelboHelperStatusModel::changed, this, &QuelboApplicationCommands::refresh);
+        connect(&session_->parts().editorBridge, &QuelboActiveEditor::engineChanged, this, &QuelboApplicationCommands::refresh);
+        connect(&session_->parts().gitModel, &QuelboGitModel::changed, this, &QuelboApplicationCommands::refresh);
+        connect(&session_->parts().helperStatus, &QuelboHelperStatusModel::changed, this, &QuelboApplicationCommands::refresh);
         connect(&model_->runModel(), &QuelboRunModel::changed, this, &QuelboApplicationCommands::refresh);
         connect(&model_->terminalsModel(), &QuelboTerminalsModel::revisionChanged, this, &QuelboApplicationCommands::refresh);
         connect(&model_->toolResults(), &QuelboToolResultsModel::changed, this, &QuelboApplicationCommands::refresh);
@@ -257,12 +257,12 @@ void QuelboApplicationCommands::buildFileMenu()
     recentProjects_ = addSubmenu(file, QStringLiteral("Recent Projects"), QuelboIcon("clock.arrow.circlepath"), R::always);
     connect(recentProjects_, &QMenu::aboutToShow, this, &QuelboApplicationCommands::fillRecentProjects);
     file->addSeparator();
-    addOnModel(file, QStringLiteral("Close Tab"), QuelboIcon("xmark"), I::closeTab, R::fileSelected, [](QuelboWorkspaceModel &m) {
-        if (const auto selected = m.editorTabs().selectedFileURL())
-            m.editorTabs().closeFile(*selected);
+    addOnModel(file, QStringLiteral("Close Tab"), QuelboIcon("xmark"), I::closeTab, R::fileSelected, [session = session_](QuelboWorkspaceModel &) {
+        if (const auto selected = session->parts().editorTabs.selectedFileURL())
+            session->parts().editorTabs.closeFile(*selected);
     });
     add(file, QStringLiteral("Save"), QuelboIcon("square.and.arrow.down"), I::save, R::fileSelected,
-        [this] { startWorkspaceTask([](QuelboWorkspaceModel &m) { m.documentSaving().saveSelectedFile(false); }); });
+        [this] { startWorkspaceTask([session = session_](QuelboWorkspaceModel &) { session->parts().documentSaving.saveSelectedFile(false); }); });
     add(file, ellipsis("Save As"), QuelboIcon("square.and.arrow.down.on.square"), I::saveAs, R::fileSelected, [this] { saveAs(); });
     addOnModel(file, QStringLiteral("Reload From Disk"), QuelboIcon("arrow.clockwise"), std::nullopt, R::fileSelected,
                [session = session_](QuelboWorkspaceModel &) { session->parts().fileOperations.requestReloadFromDisk(); });
@@ -270,8 +270,8 @@ void QuelboApplicationCommands::buildFileMenu()
     // The tab's "Show Local History", for the file being edited: its saved
     // versions are compared with the unsaved text as it stands.
     addOnModel(file, QStringLiteral("Show Local History"), QuelboIcon("clock.arrow.circlepath"), std::nullopt, R::fileSelected,
-               [this](QuelboWorkspaceModel &m) {
-                   const auto selected = m.editorTabs().selectedFileURL();
+               [this](QuelboWorkspaceModel &) {
+                   const auto selected = session_->parts().editorTabs.selectedFileURL();
                    if (!selected || !session_->surfaces() || !session_->surfaces()->localHistory)
                        return;
                    session_->services().workingTree().showLocalHistory(
@@ -279,7 +279,7 @@ void QuelboApplicationCommands::buildFileMenu()
                });
     file->addSeparator();
     addOnModel(file, ellipsis("Project Settings"), QuelboIcon("gearshape"), I::projectSettings, R::workspaceFocused,
-               [](QuelboWorkspaceModel &m) { QuelboWorkspaceOperations::showProjectSettings(m.projectSettingsModel()); });
+               [session = session_](QuelboWorkspaceModel &) { QuelboWorkspaceOperations::showProjectSettings(session->parts().projectSettingsModel); });
     addOnModel(file, QStringLiteral("Prepare Project Environment"), QuelboIcon("shippingbox"), std::nullopt, R::workspaceFocused,
                [session = session_](QuelboWorkspaceModel &) { QuelboWorkspaceOperations::prepareProjectEnvironment(*session); });
     add(file, QStringLiteral("Refresh Project Environment"), QuelboIcon("arrow.triangle.2.circlepath"), std::nullopt, R::workspaceFocused, [this] {
@@ -317,7 +317,7 @@ void QuelboApplicationCommands::buildEditMenu()
     const auto command = [this](QMenu *menu, const QString &title, const QString &symbol, std::optional<QuelboShortcutID> key,
                                 QuelboMenuRule rule, const char *name) {
         addOnModel(menu, title, symbol, key, rule,
-                   [name = QString::fromLatin1(name)](QuelboWorkspaceModel &m) { m.editorBridge().performCommand(name); });
+                   [name = QString::fromLatin1(name), session = session_](QuelboWorkspaceModel &) { session->parts().editorBridge.performCommand(name); });
     };
     edit->addSeparator();
     command(edit, QStringLiteral("Join Lines"), QuelboIcon("arrow.triangle.merge"), I::joinLines, R::fileSelected, "joinlines");
@@ -343,7 +343,7 @@ void QuelboApplicationCommands::buildViewMenu()
     QMenu *view = addMenu(QStringLiteral("View"));
     QMenu *tools = addSubmenu(view, QStringLiteral("Tool Windows"), QuelboIcon("macwindow"), R::workspaceFocused);
     addOnModel(view, QStringLiteral("Toggle Sidebar"), QuelboIcon("sidebar.left"), I::toggleSidebar, R::workspaceFocused,
-               [](QuelboWorkspaceModel &m) { m.layoutModel().toggleSidebar(); });
+               [session = session_](QuelboWorkspaceModel &) { session->parts().layoutModel.toggleSidebar(); });
     add(view, QStringLiteral("Project Overview"), QuelboIcon("info.circle"), std::nullopt, R::workspaceFocused,
         [this] { showProjectOverview(); });
 
@@ -356,23 +356,23 @@ void QuelboApplicationCommands::buildViewMenu()
         return own ? own : window->findChild<QuelboWorkspaceView *>();
     };
     const auto panel = [this, shownIn](QMenu *menu, const QString &title, const QString &symbol, std::optional<QuelboShortcutID> key, P id) {
-        addOnModel(menu, title, symbol, key, R::always, [id, shownIn](QuelboWorkspaceModel &m) {
-            m.layoutModel().revealPanel(id);
+        addOnModel(menu, title, symbol, key, R::always, [id, shownIn, session = session_](QuelboWorkspaceModel &) {
+            session->parts().layoutModel.revealPanel(id);
             if (QuelboWorkspaceView *shown = shownIn())
                 shown->enterToolWindow(id);
         });
     };
     const auto surface = [this, shownIn](QMenu *menu, const QString &title, const QString &symbol, S id) {
-        addOnModel(menu, title, symbol, std::nullopt, R::always, [id, shownIn](QuelboWorkspaceModel &m) {
-            m.layoutModel().showResultsSurface(id);
+        addOnModel(menu, title, symbol, std::nullopt, R::always, [id, shownIn, session = session_](QuelboWorkspaceModel &) {
+            session->parts().layoutModel.showResultsSurface(id);
             if (QuelboWorkspaceView *shown = shownIn())
                 shown->enterToolWindow(QuelboWorkspacePanelIDs::fromResultsSurface(id));
         });
     };
     const auto column = [this, shownIn](QMenu *menu, const QString &title, const QString &symbol, std::optional<QuelboShortcutID> key,
                                      QuelboRightColumnSurface id) {
-        addOnModel(menu, title, symbol, key, R::always, [id, shownIn](QuelboWorkspaceModel &m) {
-            m.layoutModel().showRightColumn(id);
+        addOnModel(menu, title, symbol, key, R::always, [id, shownIn, session = session_](QuelboWorkspaceModel &) {
+            session->parts().layoutModel.showRightColumn(id);
             if (QuelboWorkspaceView *shown = shownIn())
                 shown->enterRightColumn();
         });
@@ -380,8 +380,8 @@ void QuelboApplicationCommands::buildViewMenu()
 
     QMenu *browse = addSubmenu(tools, QStringLiteral("Browse"), QuelboIcon("sidebar.left"), R::always);
     addOnModel(browse, QStringLiteral("Search Workspace"), QuelboIcon("magnifyingglass"), I::searchWorkspace, R::always,
-               [window = QPointer<QWidget>(window_)](QuelboWorkspaceModel &m) {
-                   m.layoutModel().revealPanel(P::search);
+               [window = QPointer<QWidget>(window_), session = session_](QuelboWorkspaceModel &) {
+                   session->parts().layoutModel.revealPanel(P::search);
                    // The key is the panel's "Find in Project": what is typed next is the
                    // query. The panel may come only with the window's next refresh.
                    QTimer::singleShot(0, window, [window] {
@@ -395,7 +395,7 @@ void QuelboApplicationCommands::buildViewMenu()
     browse->addSeparator();
     // Shows the preview; choosing it again leaves the file in preview.
     addOnModel(browse, QStringLiteral("HTML / Markdown Preview"), QuelboIcon("eye"), std::nullopt, R::previewableFileSelected,
-               [](QuelboWorkspaceModel &m) { m.editorTabs().setEditorViewMode(QuelboEditorViewMode::preview, m.editorTabs().selectedFileURL()); });
+               [session = session_](QuelboWorkspaceModel &) { session->parts().editorTabs.setEditorViewMode(QuelboEditorViewMode::preview, session->parts().editorTabs.selectedFileURL()); });
 
     QMenu *execute = addSubmenu(tools, QStringLiteral("Execute"), QuelboIcon("play.rectangle"), R::always);
     surface(execute, QStringLiteral("Run Output"), QuelboIcon("text.alignleft"), S::run);
@@ -447,10 +447,10 @@ void QuelboApplicationCommands::buildNavigateMenu()
                [session = session_](QuelboWorkspaceModel &) { session->parts().navigationModel.navigateForward(); });
     navigate->addSeparator();
     addOnModel(navigate, QStringLiteral("Go to Definition"), QuelboIcon("arrow.right.to.line"), std::nullopt, R::fileSelected,
-               [](QuelboWorkspaceModel &m) { m.editorBridge().performCommand(QStringLiteral("projectGoToDefinition")); });
-    addOnModel(navigate, QStringLiteral("Find References"), QuelboIcon("link"), I::findReferences, R::fileSelected, [](QuelboWorkspaceModel &m) {
-        if (m.editorTabs().isSelectedFilePython())
-            m.editorBridge().performCommand(QStringLiteral("projectFindReferences"));
+               [session = session_](QuelboWorkspaceModel &) { session->parts().editorBridge.performCommand(QStringLiteral("projectGoToDefinition")); });
+    addOnModel(navigate, QStringLiteral("Find References"), QuelboIcon("link"), I::findReferences, R::fileSelected, [session = session_](QuelboWorkspaceModel &m) {
+        if (session->parts().editorTabs.isSelectedFilePython())
+            session->parts().editorBridge.performCommand(QStringLiteral("projectFindReferences"));
         else
             m.setErrorMessage(QStringLiteral("Select a Python file and place the cursor on a symbol first."));
     });
@@ -487,7 +487,7 @@ void QuelboApplicationCommands::goToLine(QuelboWorkspaceModel &model)
         model.setErrorMessage(QStringLiteral("\"%1\" is not a line number.").arg(answer->trimmed()));
         return;
     }
-    model.editorBridge().reveal(*file, line, column);
+    session_->parts().editorBridge.reveal(*file, line, column);
 }
 
 void QuelboApplicationCommands::buildCodeMenu()
@@ -497,7 +497,7 @@ void QuelboApplicationCommands::buildCodeMenu()
     QMenu *code = addMenu(QStringLiteral("Code"));
     const auto command = [this, code](const QString &title, const QString &symbol, std::optional<QuelboShortcutID> key, const char *name) {
         addOnModel(code, title, symbol, key, R::fileSelected,
-                   [name = QString::fromLatin1(name)](QuelboWorkspaceModel &m) { m.editorBridge().performCommand(name); });
+                   [name = QString::fromLatin1(name), session = session_](QuelboWorkspaceModel &) { session->parts().editorBridge.performCommand(name); });
     };
     addOnModel(code, QStringLiteral("Reformat Code"), QuelboIcon("wand.and.stars"), I::reformatCode, R::canTransform,
                [session = session_](QuelboWorkspaceModel &) { session->parts().editorActions.optimizeImports(false); });
@@ -525,7 +525,7 @@ void QuelboApplicationCommands::buildRefactorMenu()
     using R = QuelboMenuRule;
     QMenu *refactor = addMenu(QStringLiteral("Refactor"));
     addOnModel(refactor, ellipsis("Rename Symbol"), QuelboIcon("pencil"), std::nullopt, R::fileSelected,
-               [](QuelboWorkspaceModel &m) { m.editorBridge().performCommand(QStringLiteral("projectRenameSymbol")); });
+               [session = session_](QuelboWorkspaceModel &) { session->parts().editorBridge.performCommand(QStringLiteral("projectRenameSymbol")); });
     refactor->addSeparator();
     add(refactor, ellipsis("Extract Variable"), QuelboIcon("arrow.up.right.square"), std::nullopt, R::canTransform,
         [this] { extract(false); });
@@ -560,12 +560,12 @@ void QuelboApplicationCommands::buildRunMenu()
     debugConfiguration_ = addOnModel(run, QString(), QuelboIcon("ladybug"), I::debugActiveConfiguration, R::canRunConfigurationWithHelper,
                                      [this](QuelboWorkspaceModel &m) { debug(m, false); });
     addOnModel(run, ellipsis("Edit Configurations"), QuelboIcon("slider.horizontal.3"), std::nullopt, R::workspaceFocused,
-               [](QuelboWorkspaceModel &m) { m.projectSettingsModel().editRunConfigurations(); });
+               [session = session_](QuelboWorkspaceModel &) { session->parts().projectSettingsModel.editRunConfigurations(); });
     run->addSeparator();
     addOnModel(run, QStringLiteral("Stop"), QuelboIcon("stop.fill"), I::stop, R::activeExecution,
                [exec](QuelboWorkspaceModel &m) { exec(m).stopExecution(); });
     addOnModel(run, QStringLiteral("Show Run Panel"), QuelboIcon("list.bullet.rectangle"), std::nullopt, R::workspaceFocused,
-               [](QuelboWorkspaceModel &m) { m.layoutModel().showToolWindow(QuelboToolWindowID::run); });
+               [session = session_](QuelboWorkspaceModel &) { session->parts().layoutModel.showToolWindow(QuelboToolWindowID::run); });
     run->addSeparator();
 
     QMenu *debugging = addSubmenu(run, QStringLiteral("Debugging Actions"), QuelboIcon("ladybug"), R::workspaceFocused);
@@ -587,8 +587,8 @@ void QuelboApplicationCommands::buildRunMenu()
                [this](QuelboWorkspaceModel &m) { evaluateExpression(m); });
     debugging->addSeparator();
     addOnModel(debugging, QStringLiteral("Restart Debugger"), QuelboIcon("arrow.clockwise"), std::nullopt, R::pythonFileWithHelper,
-               [this](QuelboWorkspaceModel &m) {
-                   m.layoutModel().showToolWindow(QuelboToolWindowID::debug);
+               [this](QuelboWorkspaceModel &) {
+                   session_->parts().layoutModel.showToolWindow(QuelboToolWindowID::debug);
                    session_->debugging().restartDebugging();
                });
 
@@ -603,9 +603,9 @@ void QuelboApplicationCommands::buildRunMenu()
     addOnModel(tests, QStringLiteral("Run Project Tests"), QuelboIcon("checkmark.diamond"), std::nullopt, R::always,
                [session = session_](QuelboWorkspaceModel &) { session->tools().runAllTests(); });
     addOnModel(tests, QStringLiteral("Open Tests"), QuelboIcon("list.bullet.clipboard"), std::nullopt, R::always,
-               [](QuelboWorkspaceModel &m) { m.layoutModel().showResultsSurface(QuelboResultsSurface::tests); });
+               [session = session_](QuelboWorkspaceModel &) { session->parts().layoutModel.showResultsSurface(QuelboResultsSurface::tests); });
     addOnModel(run, QStringLiteral("Show Coverage"), QuelboIcon("chart.pie"), I::showCoverage, R::workspaceFocused,
-               [](QuelboWorkspaceModel &m) { m.layoutModel().showResultsSurface(QuelboResultsSurface::coverage); });
+               [session = session_](QuelboWorkspaceModel &) { session->parts().layoutModel.showResultsSurface(QuelboResultsSurface::coverage); });
     run->addSeparator();
     addOnModel(run, QStringLiteral("Clear Run Output"), QuelboIcon("trash"), std::nullopt, R::workspaceFocused,
                [exec](QuelboWorkspaceModel &m) { exec(m).clearOutput(); });
@@ -622,7 +622,7 @@ void QuelboApplicationCommands::buildGitMenu()
     using I = QuelboShortcutID;
     using R = QuelboMenuRule;
     QMenu *git = addMenu(QStringLiteral("Git"));
-    const auto reveal = [](QuelboWorkspaceModel &m) { m.layoutModel().revealPanel(QuelboWorkspacePanelID::commit); };
+    const auto reveal = [session = session_](QuelboWorkspaceModel &) { session->parts().layoutModel.revealPanel(QuelboWorkspacePanelID::commit); };
     addOnModel(git, ellipsis("Commit"), QuelboIcon("checkmark.seal"), I::gitCommit, R::repository, reveal);
     addOnModel(git, QStringLiteral("Pull"), QuelboIcon("arrow.down.circle"), I::gitPull, R::repositoryWithBranchesIdle,
                [this](QuelboWorkspaceModel &m) { gitActions(m).pull(false); });
@@ -651,7 +651,7 @@ void QuelboApplicationCommands::buildGitMenu()
                [this](QuelboWorkspaceModel &m) { gitActions(m).showGitLog(); });
     git->addSeparator();
     addOnModel(git, ellipsis("Clone"), QuelboIcon("square.and.arrow.down.on.square"), std::nullopt, R::workspaceFocused,
-               [](QuelboWorkspaceModel &m) { m.projectSettingsModel().presentCloneRepository(); });
+               [session = session_](QuelboWorkspaceModel &) { session->parts().projectSettingsModel.presentCloneRepository(); });
     addOnModel(git, ellipsis("Initialize Git Repository"), QuelboIcon("plus.square.on.square"), std::nullopt, R::noRepositoryWithHelperIdle,
                [this](QuelboWorkspaceModel &m) { gitActions(m).createRepository(); });
 }
@@ -913,7 +913,7 @@ void QuelboApplicationCommands::selectAdjacentTab(int offset)
 {
     if (!model_)
         return;
-    auto &tabs = model_->editorTabs();
+    auto &tabs = session_->parts().editorTabs;
     if (const auto index = QuelboMenuRules::adjacentTabIndex(tabs.openFiles(), tabs.selectedFileURL(), offset))
         tabs.openFile(tabs.openFiles()[*index]);
 }
@@ -958,9 +958,9 @@ void QuelboApplicationCommands::newFolder()
 
 void QuelboApplicationCommands::renameFile()
 {
-    if (!model_ || !model_->editorTabs().selectedFileURL())
+    if (!model_ || !session_->parts().editorTabs.selectedFileURL())
         return;
-    const QUrl selected = *model_->editorTabs().selectedFileURL();
+    const QUrl selected = *session_->parts().editorTabs.selectedFileURL();
     const QString current = QFileInfo(selected.toLocalFile()).fileName();
     const auto name = promptForName(QStringLiteral("Rename"), current, current);
     if (name && *name != current && model_)
@@ -994,15 +994,15 @@ QuelboGitActionsController &QuelboApplicationCommands::gitActions(QuelboWorkspac
         return *project->workspaceView()->gitActions();
     if (!ownGitActions_)
         ownGitActions_ = new QuelboGitActionsController(
-            {session_->model().gitWindow(), session_->model().layoutModel(), session_->services().git(),
+            {session_->model().gitWindow(), session_->parts().layoutModel, session_->services().git(),
              session_->services().workingTree()},
             this);
     return *ownGitActions_;
 }
 
-void QuelboApplicationCommands::debug(QuelboWorkspaceModel &model, bool currentFile)
+void QuelboApplicationCommands::debug(QuelboWorkspaceModel &, bool currentFile)
 {
-    model.layoutModel().showToolWindow(QuelboToolWindowID::debug);
+    session_->parts().layoutModel.showToolWindow(QuelboToolWindowID::debug);
     if (currentFile)
         session_->debugging().debugCurrentFile();
     else
@@ -1018,12 +1018,12 @@ void QuelboApplicationCommands::evaluateExpression(QuelboWorkspaceModel &model)
 
 void QuelboApplicationCommands::saveAs()
 {
-    if (!model_ || !model_->editorTabs().selectedFileURL())
+    if (!model_ || !session_->parts().editorTabs.selectedFileURL())
         return;
-    const QUrl selected = *model_->editorTabs().selectedFileURL();
+    const QUrl selected = *session_->parts().editorTabs.selectedFileURL();
     const std::optional<QUrl> destination = savePanel ? savePanel(selected) : std::nullopt;
     if (destination && model_)
-        startWorkspaceTask([destination = *destination](QuelboWorkspaceModel &m) { m.documentSaving().saveFileTo(destination); });
+        startWorkspaceTask([destination = *destination, session = session_](QuelboWorkspaceModel &) { session->parts().documentSaving.saveFileTo(destination); });
 }
 
 void QuelboApplicationCommands::extract(bool method)

@@ -8,7 +8,7 @@
 QuelboCommitPanel::Models commitPanelModels(QuelboWorkspaceSession &session)
 {
     QuelboWorkspaceModel &model = session.model();
-    return {model.gitModel(), session.services().workingTree(), session.services().git(), model.editorTabs(), model.projectURL()};
+    return {session.parts().gitModel, session.services().workingTree(), session.services().git(), session.parts().editorTabs, model.projectURL()};
 }
 
 void registerCommitPanel(QuelboWorkspaceSurfaceFactories &factories)

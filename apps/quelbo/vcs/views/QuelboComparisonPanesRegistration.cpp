@@ -9,13 +9,13 @@
 
 QuelboLocalHistoryPane::Models localHistoryPaneModels(QuelboWorkspaceSession &session)
 {
-    return {session.model().gitModel(), session.services().workingTree()};
+    return {session.parts().gitModel, session.services().workingTree()};
 }
 
 void registerComparisonPanes(QuelboWorkspaceSurfaceFactories &factories)
 {
     factories.workingTreeDiff = [](QuelboWorkspaceSession &session, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
-        return new QuelboGitWorkingTreeDiffPane(session.model().gitModel(), parent);
+        return new QuelboGitWorkingTreeDiffPane(session.parts().gitModel, parent);
     };
     factories.localHistory = [](QuelboWorkspaceSession &session, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
         return new QuelboLocalHistoryPane(localHistoryPaneModels(session), parent);

@@ -7,7 +7,7 @@
 
 QuelboGitLogSurface::Models gitLogSurfaceModels(QuelboWorkspaceSession &session)
 {
-    return {session.services().git(), session.model().gitModel()};
+    return {session.services().git(), session.parts().gitModel};
 }
 
 void registerGitLogSurface(QuelboWorkspaceSurfaceFactories &factories)

@@ -9,15 +9,15 @@
 namespace QuelboDockSurfaceModels {
 QuelboResultsSurfaceModels results(QuelboWorkspaceSession &session)
 {
-    QuelboWorkspaceModel &model = session.model();
-    return {session.parts().toolResults, model.helperStatus(), model.editorTabs(), session.execution(), session.tools(),
-            model.projectURL(), std::make_shared<QuelboWorkspaceRecoveryModel>(session)};
+    const QuelboWorkspaceModelParts &parts = session.parts();
+    return {parts.toolResults, parts.helperStatus, parts.editorTabs, session.execution(), session.tools(),
+            session.model().projectURL(), std::make_shared<QuelboWorkspaceRecoveryModel>(session)};
 }
 
 QuelboRunSurface::Models run(QuelboWorkspaceSession &session)
 {
-    QuelboWorkspaceModel &model = session.model();
-    return {session.parts().runModel, model.editorTabs(), model.helperStatus(), session.execution(),
+    const QuelboWorkspaceModelParts &parts = session.parts();
+    return {parts.runModel, parts.editorTabs, parts.helperStatus, session.execution(),
             std::make_shared<QuelboWorkspaceRecoveryModel>(session)};
 }
 
@@ -29,8 +29,8 @@ QuelboCoverageSurface::Models coverage(QuelboWorkspaceSession &session, QuelboEd
 
 QuelboTerminalSurface::Models terminal(QuelboWorkspaceSession &session)
 {
-    QuelboWorkspaceModel &model = session.model();
-    return {session.parts().terminalsModel, session.parts().runModel, session.terminalSessions(), session.console(), model.projectSettingsModel()};
+    const QuelboWorkspaceModelParts &parts = session.parts();
+    return {parts.terminalsModel, parts.runModel, session.terminalSessions(), session.console(), parts.projectSettingsModel};
 }
 
 QuelboDebugSurface::Models debug(QuelboWorkspaceSession &session)

@@ -7,35 +7,35 @@
 
 #include <memory>
 
-QList<QUrl> QuelboWorkspaceDocuments::openFiles() const { return workspace_.editorTabs().openFiles(); }
-std::optional<QUrl> QuelboWorkspaceDocuments::selectedFileURL() const { return workspace_.editorTabs().selectedFileURL(); }
-bool QuelboWorkspaceDocuments::selectedDocumentDirty() const { return workspace_.documentState().isDirty(); }
+QList<QUrl> QuelboWorkspaceDocuments::openFiles() const { return workspace_.ownParts().editorTabs.openFiles(); }
+std::optional<QUrl> QuelboWorkspaceDocuments::selectedFileURL() const { return workspace_.ownParts().editorTabs.selectedFileURL(); }
+bool QuelboWorkspaceDocuments::selectedDocumentDirty() const { return workspace_.ownParts().documentState.isDirty(); }
 
 QFuture<std::expected<QString, QString>> QuelboWorkspaceDocuments::selectedDocumentText()
 {
-    return QuelboFuture::then(workspace_.editorBridge().currentText(), &workspace_, [](const QuelboEditorResult<QString> &text) -> std::expected<QString, QString> {
+    return QuelboFuture::then(workspace_.ownParts().editorBridge.currentText(), &workspace_, [](const QuelboEditorResult<QString> &text) -> std::expected<QString, QString> {
         if (!text)
             return std::unexpected(text.error().description);
         return *text;
     });
 }
 
-void QuelboWorkspaceDocuments::openFile(const QUrl &fileURL) { workspace_.editorTabs().openFile(fileURL); }
-void QuelboWorkspaceDocuments::closeFileWithoutSaving(const QUrl &fileURL) { workspace_.editorTabs().closeFileWithoutSaving(fileURL); }
+void QuelboWorkspaceDocuments::openFile(const QUrl &fileURL) { workspace_.ownParts().editorTabs.openFile(fileURL); }
+void QuelboWorkspaceDocuments::closeFileWithoutSaving(const QUrl &fileURL) { workspace_.ownParts().editorTabs.closeFileWithoutSaving(fileURL); }
 
 void QuelboWorkspaceDocuments::resolveUnsavedChanges(const QUrl &fileURL, std::function<void()> proceed)
 {
-    workspace_.editorTabs().resolveUnsavedChanges(fileURL, std::move(proceed));
+    workspace_.ownParts().editorTabs.resolveUnsavedChanges(fileURL, std::move(proceed));
 }
 
 void QuelboWorkspaceDocuments::saveSelectedDocument(std::function<void()> done)
 {
-    workspace_.documentSaving().saveSelectedFile(false, std::move(done));
+    workspace_.ownParts().documentSaving.saveSelectedFile(false, std::move(done));
 }
 
 void QuelboWorkspaceDocuments::saveSelectedDocumentAs(const QString &text, std::function<void(bool written)> done)
 {
-    const auto selected = workspace_.editorTabs().selectedFileURL();
+    const auto selected = workspace_.ownParts().editorTabs.selectedFileURL();
     if (!selected) {
         done(false);
         return;
@@ -44,24 +44,24 @@ void QuelboWorkspaceDocuments::saveSelectedDocumentAs(const QString &text, std::
     // file was written.
     auto written = std::make_shared<bool>(false);
     const auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(&workspace_.documentSaving(), &QuelboDocumentSavingModel::saved, &workspace_,
+    *connection = QObject::connect(&workspace_.ownParts().documentSaving, &QuelboDocumentSavingModel::saved, &workspace_,
                                    [written, fileURL = *selected](const QUrl &saved) {
                                        if (saved == fileURL)
                                            *written = true;
                                    });
-    workspace_.documentSaving().saveSelectedFileAs(text, [written, connection, done = std::move(done)] {
+    workspace_.ownParts().documentSaving.saveSelectedFileAs(text, [written, connection, done = std::move(done)] {
         QObject::disconnect(*connection);
         done(*written);
     });
 }
 
-void QuelboWorkspaceDocuments::setSelectedDocumentDirty(bool dirty) { workspace_.documentState().setSelectedDocumentDirty(dirty); }
-void QuelboWorkspaceDocuments::reloadSelectedDocument() { workspace_.documentState().reloadSelectedDocument(); }
-void QuelboWorkspaceDocuments::reloadSelectedDocumentFromDisk() { workspace_.editorBridge().reloadDocumentFromDisk(); }
+void QuelboWorkspaceDocuments::setSelectedDocumentDirty(bool dirty) { workspace_.ownParts().documentState.setSelectedDocumentDirty(dirty); }
+void QuelboWorkspaceDocuments::reloadSelectedDocument() { workspace_.ownParts().documentState.reloadSelectedDocument(); }
+void QuelboWorkspaceDocuments::reloadSelectedDocumentFromDisk() { workspace_.ownParts().editorBridge.reloadDocumentFromDisk(); }
 
 void QuelboWorkspaceDocuments::adoptTextAsSaved(const QUrl &fileURL, const QString &text)
 {
-    workspace_.documentState().adoptTextAsSaved(fileURL, text);
+    workspace_.ownParts().documentState.adoptTextAsSaved(fileURL, text);
 }
 
 void QuelboWorkspaceDocuments::refreshProjectTree() { workspace_.refreshProjectTree(); }

@@ -228,9 +228,19 @@ std::shared_ptr<const QuelboEditorModels> QuelboWorkspaceModel::editorModels(std
     });
 }
 
-QuelboWorkspaceModelParts QuelboWorkspaceModel::parts(QuelboWorkspacePartsKey)
+QuelboWorkspaceModelParts QuelboWorkspaceModel::parts(QuelboWorkspacePartsKey) { return ownParts(); }
+
+QuelboWorkspaceModelParts QuelboWorkspaceModel::ownParts()
 {
     return {
+        .editorTabs = *editorTabs_,
+        .documentState = *documentState_,
+        .documentSaving = *documentSaving_,
+        .editorBridge = *editorBridge_,
+        .layoutModel = *layoutModel_,
+        .helperStatus = helperStatus_,
+        .gitModel = gitModel_,
+        .projectSettingsModel = *projectSettingsModel_,
         .debugger = *debugger_,
         .runModel = runModel_,
         .toolResults = toolResults_,

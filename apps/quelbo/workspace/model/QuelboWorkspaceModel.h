@@ -108,12 +108,13 @@ struct QuelboWorkspaceServices {
     std::function<bool()> autoSave;
 };
 
-// The model of one project window: everything the window shows lives here,
-// and every view observes it and calls its operations. It owns its project
-// store, editor bridge, debugger, local-history store, window-state store
-// and dirty tracker. State is grouped by concern; every change happens on
-// the main thread and is announced by its concern's own signal, so a view
-// hears only what it shows. Work that outlives a call holds the model through a
+// The model of one project window: everything the window shows lives here.
+// It owns its project store, editor bridge, debugger, local-history store,
+// window-state store and dirty tracker, and one model per concern. Anyone
+// holding it reads those models; only the window's composition, through
+// parts(), gets them to change, and hands each view and controller the few
+// it shows or drives. Every change happens on the main thread and is
+// announced by its concern's own signal, so a view hears only what it shows. Work that outlives a call holds the model through a
 // QPointer and does nothing once it is gone.
 class QuelboWorkspaceModel : public QObject, public QuelboWindowProject, public QuelboWindowAlert {
     Q_OBJECT
@@ -141,7 +142,6 @@ public:
     QUrl projectURL() const override { return projectURL_; }
     QuelboProjectStore &projectStore() override { return *projectStore_; }
     const QuelboProjectStore &projectStore() const { return *projectStore_; }
-    QuelboActiveEditor &editorBridge() { return *editorBridge_; }
     const QuelboActiveEditor &editorBridge() const { return *editorBridge_; }
     const QuelboDebugSessionModel &debugger() const { return *debugger_; }
     const QuelboLocalHistoryStore &localHistoryStore() const { return *localHistoryStore_; }
@@ -155,15 +155,14 @@ public:
     QuelboHelperClient &helperClient() override { return *helperClient_; }
     const QuelboHelperClient &helperClient() const { return *helperClient_; }
     // What the window shows of its Git repository.
-    QuelboGitModel &gitModel() { return gitModel_; }
+    const QuelboGitModel &gitModel() const { return gitModel_; }
     // What the window knows of the Helper and the project environment it reported.
-    QuelboHelperStatusModel &helperStatus() { return helperStatus_; }
+    const QuelboHelperStatusModel &helperStatus() const { return helperStatus_; }
     // The Run surface: configurations, the transcript, input and the debugger's place.
     const QuelboRunModel &runModel() const { return runModel_; }
     // Tests, coverage, the profile, the problems and the project task that runs.
     const QuelboToolResultsModel &toolResults() const { return toolResults_; }
     // Where the window shows its tools, surfaces and panels, and their sizes.
-    QuelboLayoutModel &layoutModel() { return *layoutModel_; }
     const QuelboLayoutModel &layoutModel() const { return *layoutModel_; }
     // The project's bookmarks and breakpoints.
     const QuelboBookmarksModel &bookmarksModel() const { return *bookmarksModel_; }
@@ -171,18 +170,14 @@ public:
     const QuelboNavigationModel &navigationModel() const { return *navigationModel_; }
     // The settings and clone dialogs, what the settings dialog reads and
     // saves, and the toolbar's run configuration.
-    QuelboProjectSettingsModel &projectSettingsModel() { return *projectSettingsModel_; }
     const QuelboProjectSettingsModel &projectSettingsModel() const { return *projectSettingsModel_; }
     // The terminal, console and debug surfaces' states and Helper terminal sessions.
     const QuelboTerminalsModel &terminalsModel() const { return *terminalsModel_; }
     // The tabs and the selected file.
-    QuelboEditorTabsModel &editorTabs() { return *editorTabs_; }
     const QuelboEditorTabsModel &editorTabs() const { return *editorTabs_; }
     // What the window knows of each file: kind, stamps, dirty, read-only and plain.
-    QuelboDocumentStateModel &documentState() { return *documentState_; }
     const QuelboDocumentStateModel &documentState() const { return *documentState_; }
     // Saving, its questions, and the copies of unsaved edits.
-    QuelboDocumentSavingModel &documentSaving() { return *documentSaving_; }
     const QuelboDocumentSavingModel &documentSaving() const { return *documentSaving_; }
     // Problem navigation, the editor transforms and the status line they report through.
     const QuelboEditorActionsModel &editorActions() const { return *editorActions_; }
@@ -237,6 +232,9 @@ Q_SIGNALS:
     void clipboardChanged();
 
 private:
+    // The window's documents interface, which the model implements through it.
+    friend class QuelboWorkspaceDocuments;
+    QuelboWorkspaceModelParts ownParts();
     QuelboLayoutModel::Hooks layoutHooks();
     QuelboNavigationModel::Hooks navigationHooks();
     void makeDocuments();

@@ -1,14 +1,22 @@
 #pragma once
 
+class QuelboActiveEditor;
 class QuelboAssistantEditsModel;
 class QuelboBookmarksModel;
 class QuelboCheckerActivityModel;
 class QuelboDebugSessionModel;
+class QuelboDocumentSavingModel;
+class QuelboDocumentStateModel;
 class QuelboEditorActionsModel;
+class QuelboEditorTabsModel;
+class QuelboGitModel;
+class QuelboHelperStatusModel;
+class QuelboLayoutModel;
 class QuelboLocalHistoryStore;
 class QuelboNavigationModel;
 class QuelboProjectFileOperations;
 class QuelboProjectReplaceModel;
+class QuelboProjectSettingsModel;
 class QuelboProjectTree;
 class QuelboRunModel;
 class QuelboSavedFileAnalysis;
@@ -33,6 +41,23 @@ class QuelboWorkspacePartsKey {
 // it shows or drives through its constructor; the workspace model itself
 // lends them out read-only.
 struct QuelboWorkspaceModelParts {
+    // The tabs and the selected file.
+    QuelboEditorTabsModel &editorTabs;
+    // What the window knows of each file: kind, stamps, dirty, read-only and plain.
+    QuelboDocumentStateModel &documentState;
+    // Saving, its questions, and the copies of unsaved edits.
+    QuelboDocumentSavingModel &documentSaving;
+    // The editor the window shows, whichever engine draws it.
+    QuelboActiveEditor &editorBridge;
+    // Where the window shows its tools, surfaces and panels, and their sizes.
+    QuelboLayoutModel &layoutModel;
+    // What the window knows of the Helper and the project environment it reported.
+    QuelboHelperStatusModel &helperStatus;
+    // What the window shows of its Git repository.
+    QuelboGitModel &gitModel;
+    // The settings and clone dialogs, what the settings dialog reads and
+    // saves, and the toolbar's run configuration.
+    QuelboProjectSettingsModel &projectSettingsModel;
     // The debug session: its state, frames, variables and console.
     QuelboDebugSessionModel &debugger;
     // The Run surface: configurations, the transcript, input and the debugger's place.

@@ -21,11 +21,11 @@ QuelboProjectPanel::Models projectPanelModels(QuelboWorkspaceSession &session)
     const QPointer<QuelboWorkspaceModel> guarded(&model);
     return {model.projectURL(),
             session.parts().projectTree,
-            model.editorTabs(),
-            model.documentState(),
-            model.documentSaving(),
-            model.layoutModel(),
-            model.gitModel(),
+            session.parts().editorTabs,
+            session.parts().documentState,
+            session.parts().documentSaving,
+            session.parts().layoutModel,
+            session.parts().gitModel,
             session.parts().fileOperations,
             [guarded] {
                 if (guarded)
@@ -43,13 +43,13 @@ QuelboProblemsSurface::Models problemsSurfaceModels(QuelboWorkspaceSession &sess
 {
     QuelboWorkspaceModel &model = session.model();
     return {session.parts().toolResults,     session.tools(),    session.execution(), model.projectStore(),
-            model.editorTabs(),  model.documentState(), model.projectURL(), std::make_unique<QuelboWorkspaceRecoveryModel>(session)};
+            session.parts().editorTabs,  session.parts().documentState, model.projectURL(), std::make_unique<QuelboWorkspaceRecoveryModel>(session)};
 }
 
 QuelboFindPanel::Models findPanelModels(QuelboWorkspaceSession &session)
 {
     QuelboWorkspaceModel &model = session.model();
-    return {model.projectURL(), session.parts().projectTree, model.editorTabs(), model.editorBridge(), session.parts().projectReplaceModel,
+    return {model.projectURL(), session.parts().projectTree, session.parts().editorTabs, session.parts().editorBridge, session.parts().projectReplaceModel,
             [guarded = QPointer<QuelboWorkspaceModel>(&model)](const QString &message) {
                 if (guarded)
                     guarded->setErrorMessage(message);
@@ -59,7 +59,7 @@ QuelboFindPanel::Models findPanelModels(QuelboWorkspaceSession &session)
 QuelboNavigationPalette::Models navigationPaletteModels(QuelboWorkspaceSession &session)
 {
     QuelboWorkspaceModel &model = session.model();
-    return {model.projectURL(), session.parts().navigationModel, model.editorTabs(), model.editorBridge()};
+    return {model.projectURL(), session.parts().navigationModel, session.parts().editorTabs, session.parts().editorBridge};
 }
 
 void registerWorkspacePanels(QuelboWorkspaceSurfaceFactories &factories)
@@ -72,11 +72,11 @@ void registerWorkspacePanels(QuelboWorkspaceSurfaceFactories &factories)
     };
     factories.leftPanels[QuelboToolWindowID::structure] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
         return new QuelboStructurePanel(
-            {session.model().editorTabs(), session.model().documentState(), session.model().documentSaving()}, parent);
+            {session.parts().editorTabs, session.parts().documentState, session.parts().documentSaving}, parent);
     };
     factories.leftPanels[QuelboToolWindowID::bookmarks] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
         QuelboWorkspaceModel &model = session.model();
-        return new QuelboBookmarksPanel({session.parts().bookmarksModel, model.editorTabs(), model.projectURL()}, parent);
+        return new QuelboBookmarksPanel({session.parts().bookmarksModel, session.parts().editorTabs, model.projectURL()}, parent);
     };
     factories.resultsSurfaces[QuelboResultsSurface::problems] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &,
                                                                    QuelboToolSurfaceLayout, QWidget *parent) -> QWidget * {

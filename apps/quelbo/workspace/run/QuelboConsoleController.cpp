@@ -84,8 +84,8 @@ void QuelboConsoleController::folderWasTrusted()
 
 void QuelboConsoleController::runSelectedFileInConsole()
 {
-    const auto selected = model_.editorTabs().selectedFileURL();
-    if (!selected || !model_.editorTabs().isSelectedFilePython())
+    const auto selected = parts_.editorTabs.selectedFileURL();
+    if (!selected || !parts_.editorTabs.isSelectedFilePython())
         return;
     const auto configuration =
         model_.projectStore().currentEditorRunConfiguration(QuelboTextUtil::standardizedPath(*selected), selected->fileName());
@@ -115,7 +115,7 @@ void QuelboConsoleController::runInConsole(const QUrl &fileURL, const QuelboRunC
     if (!mayRunInFolder()) {
         // The run waits for the answer: Trust starts the console and runs it.
         runAfterTrust_ = PendingRun{fileURL, configuration};
-        model_.layoutModel().showResultsSurface(QuelboResultsSurface::console);
+        parts_.layoutModel.showResultsSurface(QuelboResultsSurface::console);
         return;
     }
     const QPointer<QuelboConsoleController> self(this);
@@ -124,7 +124,7 @@ void QuelboConsoleController::runInConsole(const QUrl &fileURL, const QuelboRunC
             self->performConsoleRun(fileURL, configuration);
     };
     // The run goes on whatever the save did, from a later turn.
-    model_.documentSaving().saveSelectedFileIfChanged([self, perform] {
+    parts_.documentSaving.saveSelectedFileIfChanged([self, perform] {
         if (self)
             QTimer::singleShot(0, self, perform);
     });
@@ -214,7 +214,7 @@ void QuelboConsoleController::waitForConsoleReady(const QString &sessionID, std:
 
 void QuelboConsoleController::performConsoleRun(const QUrl &fileURL, const QuelboRunConfiguration &configuration)
 {
-    model_.layoutModel().showResultsSurface(QuelboResultsSurface::console);
+    parts_.layoutModel.showResultsSurface(QuelboResultsSurface::console);
     const QPointer<QuelboConsoleController> self(this);
     waitForStartTask([self, fileURL, configuration] {
         if (!self)

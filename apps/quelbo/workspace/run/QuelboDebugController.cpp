@@ -219,8 +219,8 @@ void QuelboDebugController::runVisualDebugger(QuelboConfiguredExecution executio
             task->reportFinished();
         });
     };
-    if (sameFile(model_.editorTabs().selectedFileURL(), execution.targetURL))
-        model_.documentSaving().saveSelectedFileIfChanged(launch);
+    if (sameFile(parts_.editorTabs.selectedFileURL(), execution.targetURL))
+        parts_.documentSaving.saveSelectedFileIfChanged(launch);
     else
         launch();
 }
@@ -249,8 +249,8 @@ void QuelboDebugController::launchPdb(const QuelboShellStart &start)
                 return launch->text.toUtf8();
             });
     };
-    if (sameFile(model_.editorTabs().selectedFileURL(), execution.targetURL))
-        model_.documentSaving().saveSelectedFileIfChanged(write);
+    if (sameFile(parts_.editorTabs.selectedFileURL(), execution.targetURL))
+        parts_.documentSaving.saveSelectedFileIfChanged(write);
     else
         write();
 }
@@ -323,10 +323,10 @@ void QuelboDebugController::runToCursor()
 {
     if (!isPausedInSelectedFile())
         return;
-    const qint64 line = std::max<qint64>(model_.documentState().editorStatus().line, 1);
+    const qint64 line = std::max<qint64>(parts_.documentState.editorStatus().line, 1);
     if (usesVisualDebugger()) {
         if (QuelboVisualDebugSession *debugger = visualDebugger())
-            debugger->runToLine(*model_.editorTabs().selectedFileURL(), line);
+            debugger->runToLine(*parts_.editorTabs.selectedFileURL(), line);
         return;
     }
     sendDebuggerCommand(QStringLiteral("until ") + QString::number(line));
@@ -348,5 +348,5 @@ bool QuelboDebugController::isPausedInSelectedFile() const
     if (!isDebuggerPaused())
         return false;
     const auto &location = model_.run().debugLocation;
-    return location && sameFile(model_.editorTabs().selectedFileURL(), location->url);
+    return location && sameFile(parts_.editorTabs.selectedFileURL(), location->url);
 }

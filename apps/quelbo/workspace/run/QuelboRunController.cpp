@@ -116,7 +116,7 @@ std::optional<QString> QuelboRunController::customInterpreterPath() const
 
 std::optional<QuelboConfiguredExecution> QuelboRunController::selectedFileExecution() const
 {
-    const auto selected = model_.editorTabs().selectedFileURL();
+    const auto selected = parts_.editorTabs.selectedFileURL();
     if (!selected || !isPythonPath(selected->toLocalFile()))
         return std::nullopt;
     const QString target = QuelboTextUtil::standardizedPath(*selected);
@@ -144,7 +144,7 @@ std::optional<QuelboConfiguredExecution> QuelboRunController::configuredExecutio
 std::optional<QuelboConfiguredExecution> QuelboRunController::projectConfigurationExecution()
 {
     const QString root = model_.projectURL().toLocalFile();
-    const auto selected = model_.editorTabs().selectedFileURL();
+    const auto selected = parts_.editorTabs.selectedFileURL();
     if (auto configuration = model_.projectStore().selectedRunConfiguration()) {
         std::optional<QString> target;
         if (configuration->scriptPath && !configuration->scriptPath->isEmpty())
@@ -189,20 +189,20 @@ std::optional<QuelboProjectNeed> QuelboRunController::projectNeed(const QuelboPr
 
 void QuelboRunController::runCurrentFile()
 {
-    const auto selected = model_.editorTabs().selectedFileURL();
-    if (selected && model_.editorTabs().isSelectedFilePython()) {
+    const auto selected = parts_.editorTabs.selectedFileURL();
+    if (selected && parts_.editorTabs.isSelectedFilePython()) {
         if (const auto execution = selectedFileExecution()) {
             run(*selected, execution->configuration);
             return;
         }
     }
-    refuseRun(selected ? model_.editorTabs().selectedFileDisplayName() + QStringLiteral(" is not a Python file, so there is nothing to run.\n")
+    refuseRun(selected ? parts_.editorTabs.selectedFileDisplayName() + QStringLiteral(" is not a Python file, so there is nothing to run.\n")
                        : QStringLiteral("Select a Python file in the Project tree before running.\n"));
 }
 
 QString QuelboRunController::configurationRefusal(bool currentFileConfiguration) const
 {
-    const auto selected = model_.editorTabs().selectedFileURL();
+    const auto selected = parts_.editorTabs.selectedFileURL();
     const auto configuration = currentFileConfiguration ? std::nullopt : model_.projectStore().selectedRunConfiguration();
     const bool namesScript = configuration
         && ((configuration->scriptPath && !configuration->scriptPath->isEmpty())
@@ -210,7 +210,7 @@ QString QuelboRunController::configurationRefusal(bool currentFileConfiguration)
     if (!namesScript) {
         if (!selected)
             return QStringLiteral("Select a Python file in the Project tree before running.\n");
-        return model_.editorTabs().selectedFileDisplayName() + QStringLiteral(" is not a Python file, so there is nothing to run.\n");
+        return parts_.editorTabs.selectedFileDisplayName() + QStringLiteral(" is not a Python file, so there is nothing to run.\n");
     }
     return QStringLiteral("The run configuration \u201C%1\u201D does not name a Python script. Choose one in Project Settings \u25B8 Run.\n")
         .arg(configuration->name);
@@ -236,7 +236,7 @@ QString QuelboRunController::runRefusal(const QuelboProjectNeed &need) const
 
 void QuelboRunController::refuseRun(const QString &reason)
 {
-    model_.layoutModel().showResultsSurface(QuelboResultsSurface::run);
+    parts_.layoutModel.showResultsSurface(QuelboResultsSurface::run);
     parts_.runModel.showMessage(reason);
     // Said where the user pressed too: the panel may be hidden or another
     // surface may be in front.
@@ -265,7 +265,7 @@ bool QuelboRunController::runSelectedConfiguration()
 
 bool QuelboRunController::run(const QUrl &fileURL, const QuelboRunConfiguration &configuration)
 {
-    model_.layoutModel().showResultsSurface(QuelboResultsSurface::run);
+    parts_.layoutModel.showResultsSurface(QuelboResultsSurface::run);
     // One program at a time: a second run would take over the first one's
     // output while the first still runs.
     if (model_.run().isRunning) {
@@ -277,10 +277,10 @@ bool QuelboRunController::run(const QUrl &fileURL, const QuelboRunConfiguration 
         refuseRun(runRefusal(*need));
         return false;
     }
-    if (sameFile(model_.editorTabs().selectedFileURL(), fileURL)) {
+    if (sameFile(parts_.editorTabs.selectedFileURL(), fileURL)) {
         const QPointer<QuelboRunController> self(this);
         // The run goes on whatever the save did.
-        model_.documentSaving().saveSelectedFileIfChanged([self, fileURL, configuration] {
+        parts_.documentSaving.saveSelectedFileIfChanged([self, fileURL, configuration] {
             if (self)
                 self->startRun(fileURL, configuration);
         });
@@ -308,7 +308,7 @@ void QuelboRunController::startRun(const QUrl &fileURL, const QuelboRunConfigura
         return;
     }
 
-    if (!sameFile(model_.editorTabs().selectedFileURL(), fileURL)) {
+    if (!sameFile(parts_.editorTabs.selectedFileURL(), fileURL)) {
         const auto source = readSource(fileURL);
         if (!source) {
             failRun(token, startedAt, source.error());
@@ -318,15 +318,15 @@ void QuelboRunController::startRun(const QUrl &fileURL, const QuelboRunConfigura
         return;
     }
     const QPointer<QuelboRunController> self(this);
-    QuelboFuture::then(model_.editorBridge().currentText(), this, [self, fileURL, configuration, token, startedAt](
+    QuelboFuture::then(parts_.editorBridge.currentText(), this, [self, fileURL, configuration, token, startedAt](
                                                         const QuelboEditorResult<QString> &text) {
         if (!self)
             return;
         if (!text) {
             // An editor still loading the file (it was just opened) holds no
             // edits yet: the file on disk is what it will show.
-            if (text.error().bridgeError && !self->model_.documentState().isDirty()
-                && sameFile(self->model_.editorTabs().selectedFileURL(), fileURL)) {
+            if (text.error().bridgeError && !self->parts_.documentState.isDirty()
+                && sameFile(self->parts_.editorTabs.selectedFileURL(), fileURL)) {
                 if (const auto source = readSource(fileURL)) {
                     self->executeRun(fileURL, configuration, *source, token, startedAt);
                     return;
@@ -430,12 +430,8 @@ void QuelboRunController::failRun(const QUuid &token, qint64 startedAt, const QS
 void QuelboRunController::refreshHelperAfterRun()
 {
     // A run may have changed the project environment.
-    model_.helperStatus().invalidateStatus();
-    const QPointer<QuelboWorkspaceModel> model(&model_);
-    QTimer::singleShot(0, &model_, [model] {
-        if (model)
-            model->helperStatus().refreshDependentState();
-    });
+    parts_.helperStatus.invalidateStatus();
+    QTimer::singleShot(0, &parts_.helperStatus, [helper = &parts_.helperStatus] { helper->refreshDependentState(); });
 }
 
 void QuelboRunController::finishRun(const QUuid &token, qint64 startedAt, const std::optional<QuelboExitStatus> &status)
@@ -549,8 +545,8 @@ QFuture<void> QuelboRunController::refreshPackageEnvironment(bool forgetsInterpr
                                   QObject::disconnect(*connection);
                                   if (!current())
                                       return;
-                                  self->model_.helperStatus().publishSnapshot(
-                                      snapshot, self->model_.projectSettingsModel().state().projectSettingsPresented);
+                                  self->parts_.helperStatus.publishSnapshot(
+                                      snapshot, self->parts_.projectSettingsModel.state().projectSettingsPresented);
                                   if (then)
                                       then();
                                   else
@@ -565,7 +561,7 @@ QFuture<void> QuelboRunController::refreshPackageEnvironment(bool forgetsInterpr
                         const std::optional<QuelboHelperClient::HelperStatus> &status) {
             if (!current())
                 return;
-            auto &helperStatus = self->model_.helperStatus();
+            auto &helperStatus = self->parts_.helperStatus;
             helperStatus.reportStatus(status && status->isConnected());
             if (!helperStatus.state().helperAvailable) {
                 helperStatus.clearEnvironment(QStringLiteral("Quelbo Helper is not running"));
@@ -580,7 +576,7 @@ QFuture<void> QuelboRunController::refreshPackageEnvironment(bool forgetsInterpr
                                       const QuelboHelperClient::Result<QuelboHelperEnvironmentClient::ProjectEnvironment> &environment) {
                     if (!current())
                         return;
-                    auto &helperStatus = self->model_.helperStatus();
+                    auto &helperStatus = self->parts_.helperStatus;
                     if (!environment) {
                         helperStatus.clearEnvironment(quelboExternalHelperErrorMessage(environment.error()));
                         publishSnapshot(status, std::nullopt);
@@ -616,7 +612,7 @@ QFuture<void> QuelboRunController::refreshPackageEnvironment(bool forgetsInterpr
                                                 const QuelboHelperClient::Result<QList<QuelboHelperPackageClient::PythonPackage>> &packages) {
                                     if (!current())
                                         return;
-                                    auto &helperStatus = self->model_.helperStatus();
+                                    auto &helperStatus = self->parts_.helperStatus;
                                     if (packages)
                                         helperStatus.setPackages(*packages);
                                     else
@@ -639,14 +635,14 @@ void QuelboRunController::refreshLatestVersions(qint64 generation)
     const QUrl project = model_.projectURL();
     const auto custom = customInterpreterPath();
     const QStringList indexes = model_.projectStore().project.packageManagerState.additionalIndexURLs;
-    model_.helperStatus().beginLatestVersions();
+    parts_.helperStatus.beginLatestVersions();
     QuelboFuture::then(
         helper->async([helper, project, custom, indexes] { return helper->packages().latestVersions(project, custom, indexes); }),
         this, [self, generation](const QuelboHelperClient::Result<QHash<QString, QString>> &latest) {
             // A newer refresh asks again; its answer is the one shown.
             if (!self || self->packageRefreshGeneration_ != generation)
                 return;
-            auto &helperStatus = self->model_.helperStatus();
+            auto &helperStatus = self->parts_.helperStatus;
             if (latest)
                 helperStatus.setLatestVersions(*latest);
             else

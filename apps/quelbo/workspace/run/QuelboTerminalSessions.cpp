@@ -436,7 +436,7 @@ void QuelboTerminalSessions::reconnect(QuelboResultsSurface surface)
             return;
         state->startTask.reset();
         const bool available = status && status->isConnected();
-        self->model_.helperStatus().reportStatus(available, status ? status->version : std::nullopt);
+        self->parts_.helperStatus.reportStatus(available, status ? status->version : std::nullopt);
         if (!available) {
             state->offersNewSession = true;
             self->terminals().appendOutput(
@@ -444,7 +444,7 @@ void QuelboTerminalSessions::reconnect(QuelboResultsSurface surface)
             return;
         }
         self->startTerminalSession(surface, true, std::nullopt, std::nullopt);
-        self->model_.helperStatus().refreshDependentState();
+        self->parts_.helperStatus.refreshDependentState();
     });
 }
 

@@ -77,7 +77,7 @@ void QuelboToolRunController::runProjectTask(QuelboProjectTask task)
     if (results.state().runningProjectTask)
         return;
     const bool analyze = task == QuelboProjectTask::analyze;
-    model_.layoutModel().showResultsSurface(analyze ? QuelboResultsSurface::problems : QuelboResultsSurface::run);
+    parts_.layoutModel.showResultsSurface(analyze ? QuelboResultsSurface::problems : QuelboResultsSurface::run);
     parts_.runModel.setSegments({});
     parts_.runModel.setDuration(std::nullopt);
     if (const auto need = hooks_.projectNeed(QuelboProjectNeedAction::projectTask(task))) {
@@ -127,7 +127,7 @@ void QuelboToolRunController::runProjectTask(QuelboProjectTask task)
             if (analyze && !result->ok && results.state().diagnostics.isEmpty())
                 results.setAnalysisError(QuelboSavedFileAnalysis::analysisFailureMessage(result->stdoutText, result->stderrText));
             (void)self->hooks_.refreshPackageEnvironment();
-            self->model_.gitModel().refreshStatus();
+            self->parts_.gitModel.refreshStatus();
             finish();
         });
 }
@@ -182,7 +182,7 @@ void QuelboToolRunController::runTests(const QStringList &arguments, const std::
     // pytest, the dependencies or the .venv may have been installed since the
     // last package refresh (pip run by itself, or in the Terminal), so the environment is read
     // again before the run is refused. Meanwhile the run shows as started.
-    model_.layoutModel().showResultsSurface(QuelboResultsSurface::tests);
+    parts_.layoutModel.showResultsSurface(QuelboResultsSurface::tests);
     parts_.toolResults.setTestsRunning(true);
     const QPointer<QuelboToolRunController> self(this);
     QuelboFuture::whenFinished(hooks_.refreshPackageEnvironment(), this, [self, arguments, selection](const QFuture<void> &) {
@@ -198,13 +198,13 @@ void QuelboToolRunController::runTests(const QStringList &arguments, const std::
 
 void QuelboToolRunController::refuseTests(const QuelboProjectNeed &need)
 {
-    model_.layoutModel().showResultsSurface(QuelboResultsSurface::tests);
+    parts_.layoutModel.showResultsSurface(QuelboResultsSurface::tests);
     parts_.toolResults.refuseTests(need.message());
 }
 
 void QuelboToolRunController::startTests(const QStringList &arguments, const std::optional<QSet<QString>> &selection)
 {
-    model_.layoutModel().showResultsSurface(QuelboResultsSurface::tests);
+    parts_.layoutModel.showResultsSurface(QuelboResultsSurface::tests);
     parts_.toolResults.startTests(selection.has_value());
     const qint64 startedAt = QuelboRunTiming::now();
     const QPointer<QuelboToolRunController> self(this);
@@ -237,15 +237,15 @@ void QuelboToolRunController::runCoverage()
     if (model_.results().coverageRunning)
         return;
     if (const auto need = hooks_.projectNeed(QuelboProjectNeedAction::coverage())) {
-        model_.layoutModel().showResultsSurface(QuelboResultsSurface::coverage);
+        parts_.layoutModel.showResultsSurface(QuelboResultsSurface::coverage);
         parts_.toolResults.refuseCoverage(need->message());
         return;
     }
-    model_.layoutModel().showResultsSurface(QuelboResultsSurface::coverage);
+    parts_.layoutModel.showResultsSurface(QuelboResultsSurface::coverage);
     parts_.toolResults.startCoverage();
 
-    const qint64 revision = model_.documentState().editorRevision();
-    const auto selected = model_.editorTabs().selectedFileURL();
+    const qint64 revision = parts_.documentState.editorRevision();
+    const auto selected = parts_.editorTabs.selectedFileURL();
     const std::optional<QString> currentFile = selected ? std::optional(selected->toLocalFile()) : std::nullopt;
     const QUrl project = model_.projectURL();
     coverageRequestID_ = QuelboHelperFamilySupport::newRequestID();
@@ -309,7 +309,7 @@ void QuelboToolRunController::runProfiler()
     auto &results = parts_.toolResults;
     if (results.state().profilerRunning)
         return;
-    model_.layoutModel().showResultsSurface(QuelboResultsSurface::profiler);
+    parts_.layoutModel.showResultsSurface(QuelboResultsSurface::profiler);
     const auto execution = hooks_.configuredExecution();
     if (!execution) {
         results.refuseProfiler(QStringLiteral("Choose a Python script in the active run configuration."));
@@ -338,9 +338,9 @@ void QuelboToolRunController::runProfiler()
                 results.finishProfiler(*result);
             });
     };
-    const auto selected = model_.editorTabs().selectedFileURL();
+    const auto selected = parts_.editorTabs.selectedFileURL();
     if (selected && QuelboTextUtil::standardizedPath(*selected) == QuelboTextUtil::standardizedPath(execution->targetURL))
-        model_.documentSaving().saveSelectedFileIfChanged(profile);
+        parts_.documentSaving.saveSelectedFileIfChanged(profile);
     else
         profile();
 }

@@ -36,12 +36,12 @@ QuelboWorkspaceServices withSessionDefaults(QuelboWorkspaceServices services, Qu
 QuelboPackagesWindow packagesWindow(QuelboWorkspaceModel &model, const QuelboWorkspaceModelParts &parts, QuelboRunController &execution)
 {
     return {model,
-            model.helperStatus(),
+            parts.helperStatus,
             [&model](const QString &message) { model.setErrorMessage(message); },
             [&actions = parts.editorActions](const QString &status) { actions.setStatus(status); },
             [&run = parts.runModel](const QString &message) { run.showMessage(message); },
             [&execution](std::function<void()> ask) { execution.console().setTrustQuestion(std::move(ask)); },
-            [&model](QuelboProjectSettingsModel::TrustQuestion ask) { model.projectSettingsModel().setTrustQuestion(std::move(ask)); },
+            [&settings = parts.projectSettingsModel](QuelboProjectSettingsModel::TrustQuestion ask) { settings.setTrustQuestion(std::move(ask)); },
             [&execution] { execution.console().folderWasTrusted(); },
             [&execution] { execution.console().folderTrustRefused(); },
             [&execution] { return execution.refreshPackageEnvironment(); }};
@@ -57,7 +57,7 @@ QuelboWorkspaceSession::QuelboWorkspaceSession(const QUrl &projectURL, Services 
     // Both sides attach before the model's first Git and package refreshes
     // run; the services side shares the run side's environment refresh.
     execution_ = new QuelboRunController(*model_, parts_, std::move(services.execution));
-    services_ = new QuelboServicesController(*model_, model_->helperStatus(), model_->gitWindow(),
+    services_ = new QuelboServicesController(*model_, parts_.helperStatus, model_->gitWindow(),
                                              packagesWindow(*model_, parts_, *execution_), model_.get());
     model_->setEnvironmentOperations(services_);
     surfaces_ = std::move(services.surfaces);
@@ -84,19 +84,21 @@ QuelboAssistantChatModel &QuelboWorkspaceSession::assistantChat()
 
 QuelboAssistantChatWindow QuelboWorkspaceSession::assistantChatWindow(QuelboWorkspaceModel &workspace)
 {
-    QPointer<QuelboWorkspaceModel> guarded(&workspace);
+    const QuelboWorkspaceModelParts parts = workspace.parts(QuelboWorkspacePartsKey());
+    QPointer<QuelboEditorTabsModel> tabs(&parts.editorTabs);
+    QPointer<QuelboActiveEditor> editor(&parts.editorBridge);
     QuelboAssistantChatWindow window;
     window.projectURL = workspace.projectURL();
-    window.selectedFileURL = [guarded]() -> std::optional<QUrl> {
-        return guarded ? guarded->editorTabs().selectedFileURL() : std::nullopt;
+    window.selectedFileURL = [tabs]() -> std::optional<QUrl> {
+        return tabs ? tabs->selectedFileURL() : std::nullopt;
     };
-    window.editorText = [guarded]() -> QFuture<std::optional<QString>> {
-        if (!guarded) {
+    window.editorText = [editor]() -> QFuture<std::optional<QString>> {
+        if (!editor) {
             auto none = QuelboFuture::promised<std::optional<QString>>();
             none.fulfil(std::nullopt);
             return none.future;
         }
-        return QuelboFuture::then(guarded->editorBridge().currentText(), guarded.data(),
+        return QuelboFuture::then(editor->currentText(), editor.data(),
                                   [](const QuelboEditorResult<QString> &text) -> std::optional<QString> {
                                       return text ? std::optional<QString>(*text) : std::nullopt;
                                   });

@@ -60,7 +60,7 @@ void QuelboEditorEngineManager::visitNext(QuelboEditorEngine requested, QList<QP
         const QPointer<QuelboWorkspaceSession> session = remaining.takeFirst();
         if (!session || !session->model().documentState().isDirty())
             continue;
-        session->model().documentSaving().saveSelectedFile(false, [this, requested, remaining, session] {
+        session->parts().documentSaving.saveSelectedFile(false, [this, requested, remaining, session] {
             // Saves report their own errors; a document still unsaved keeps
             // the engine as it is.
             if (session && session->model().documentState().isDirty()) {
@@ -74,7 +74,7 @@ void QuelboEditorEngineManager::visitNext(QuelboEditorEngine requested, QList<QP
     }
     // Where each window's caret is, so the new editor puts it back there.
     struct Caret {
-        QPointer<QuelboWorkspaceModel> model;
+        QPointer<QuelboActiveEditor> editor;
         QUrl fileURL;
         qint64 line;
         qint64 column;
@@ -83,7 +83,7 @@ void QuelboEditorEngineManager::visitNext(QuelboEditorEngine requested, QList<QP
     for (QuelboWorkspaceSession *session : registry_->liveWorkspaces()) {
         QuelboWorkspaceModel &model = session->model();
         if (const auto &selected = model.editorTabs().selectedFileURL())
-            carets.append({&model, *selected, std::max<qint64>(model.documentState().editorStatus().line, 1),
+            carets.append({&session->parts().editorBridge, *selected, std::max<qint64>(model.documentState().editorStatus().line, 1),
                            std::max<qint64>(model.documentState().editorStatus().column, 1)});
     }
     defaults_->setValue(defaultsKey, QuelboEditorEngines::rawValue(requested));
@@ -91,6 +91,6 @@ void QuelboEditorEngineManager::visitNext(QuelboEditorEngine requested, QList<QP
     isSwitching_ = false;
     Q_EMIT changed();
     for (const Caret &caret : std::as_const(carets))
-        if (caret.model)
-            caret.model->editorBridge().revealWhenAttached(caret.fileURL, caret.line, caret.column);
+        if (caret.editor)
+            caret.editor->revealWhenAttached(caret.fileURL, caret.line, caret.column);
 }

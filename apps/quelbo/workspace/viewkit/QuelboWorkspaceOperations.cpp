@@ -22,7 +22,7 @@ void prepareProjectEnvironment(QuelboWorkspaceSession &session)
 {
     QuelboWorkspaceModel &model = session.model();
     if (!model.helper().helperAvailable) {
-        model.helperStatus().presentSetup();
+        session.parts().helperStatus.presentSetup();
         return;
     }
     session.services().packages().askToPrepareProjectEnvironment();

@@ -9,10 +9,10 @@
 
 QuelboWorkspaceRecoveryModel::QuelboWorkspaceRecoveryModel(QuelboWorkspaceSession &session)
     : session_(&session)
-    , helper_(&session.model().helperStatus())
-    , layout_(&session.model().layoutModel())
-    , settings_(&session.model().projectSettingsModel())
-    , saving_(&session.model().documentSaving())
+    , helper_(&session.parts().helperStatus)
+    , layout_(&session.parts().layoutModel)
+    , settings_(&session.parts().projectSettingsModel)
+    , saving_(&session.parts().documentSaving)
     , store_(&session.model().projectStore())
 {
 }

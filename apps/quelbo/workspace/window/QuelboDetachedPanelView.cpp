@@ -71,6 +71,7 @@ QuelboDetachedPanelView::QuelboDetachedPanelView(QuelboWorkspacePanelID panel, c
     : QWidget(nullptr, Qt::Window)
     , panel_(panel)
     , model_(&parts.workspace)
+    , layout_(&parts.workspaceParts.layoutModel)
     , surfaces_(parts.surfaces)
 {
     QuelboWorkspaceModel &model = parts.workspace;
@@ -101,7 +102,7 @@ QuelboDetachedPanelView::QuelboDetachedPanelView(QuelboWorkspacePanelID panel, c
         const QuelboLeftSlot slot = (*tool == QuelboToolWindowID::structure || *tool == QuelboToolWindowID::bookmarks)
                                         ? QuelboLeftSlot::bottom
                                         : QuelboLeftSlot::top;
-        content_ = new QuelboLeftColumn({model.layoutModel(), model.helperStatus(), model.gitModel(), *surfaces_}, slot, tool, QuelboPanelDisplayMode::detached, closeDetached, this);
+        content_ = new QuelboLeftColumn({parts.workspaceParts.layoutModel, parts.workspaceParts.helperStatus, parts.workspaceParts.gitModel, *surfaces_}, slot, tool, QuelboPanelDisplayMode::detached, closeDetached, this);
     } else {
         const QuelboResultsSurface surface = QuelboWorkspacePanelIDs::resultsSurface(panel).value_or(QuelboResultsSurface::run);
         content_ = new QuelboResultsDock(QuelboResultsDock::Models::of(parts), surface, QuelboPanelDisplayMode::detached, closeDetached, this);
@@ -137,8 +138,8 @@ void QuelboDetachedPanelView::closeEvent(QCloseEvent *event)
         if (it->controller == this) {
             const QuelboWorkspacePanelID panel = it.key().panel;
             entries.erase(it);
-            if (model_)
-                model_->layoutModel().panelWindowDidClose(panel);
+            if (layout_)
+                layout_->panelWindowDidClose(panel);
             break;
         }
     }

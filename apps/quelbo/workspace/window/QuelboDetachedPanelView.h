@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class QuelboLayoutModel;
 class QuelboWorkspaceModel;
 class QuelboWorkspaceWindowSurfaces;
 struct QuelboWorkspaceWindowParts;
@@ -49,6 +50,8 @@ private:
 
     QuelboWorkspacePanelID panel_;
     QPointer<QuelboWorkspaceModel> model_;
+    // Told when the user closes the window.
+    QPointer<QuelboLayoutModel> layout_;
     std::shared_ptr<QuelboWorkspaceWindowSurfaces> surfaces_;
     QWidget *content_ = nullptr;
 };

@@ -167,37 +167,37 @@ void QuelboProjectWindow::settleUnsavedEdits(UnsavedEdits how, std::function<voi
     auto decide = [self, how, done = how == UnsavedEdits::ask ? nullptr : std::move(done)]() mutable {
         if (!self)
             return;
-        QuelboWorkspaceModel &m = self->model();
+        const QuelboWorkspaceModelParts &m = self->session().parts();
         if (how == UnsavedEdits::ask) {
-            m.editorTabs().resolveUnsavedChanges(std::nullopt, reportingContinuation(self, [self](bool settled) {
+            m.editorTabs.resolveUnsavedChanges(std::nullopt, reportingContinuation(self, [self](bool settled) {
                 if (self)
                     self->finishSettling(settled);
             }));
             return;
         }
         // A question still open is answered for the user: nobody is there.
-        if (m.editorTabs().unsavedChangesConfirmationURL())
-            m.editorTabs().takeUnsavedChangesContinuation();
-        const auto file = m.editorTabs().selectedFileURL();
-        if (!m.documentState().isDirty() || !file) {
+        if (m.editorTabs.unsavedChangesConfirmationURL())
+            m.editorTabs.takeUnsavedChangesContinuation();
+        const auto file = m.editorTabs.selectedFileURL();
+        if (!m.documentState.isDirty() || !file) {
             done(true);
             return;
         }
         const QString name = QFileInfo(file->path()).fileName();
         // Edits the session end leaves unsaved stay in their recovery copy,
         // written now, and are offered back at the next start.
-        if (!m.editorTabs().autoSaveEnabled()) {
-            m.documentSaving().flushRecoveryCopy();
+        if (!m.editorTabs.autoSaveEnabled()) {
+            m.documentSaving.flushRecoveryCopy();
             ALog(quelboWorkspaceWindowLog()).warning(QStringLiteral("[Quit] The unsaved changes of ") + name
                             + QStringLiteral(" were not saved: autoSave is off and the session ended without a chance to ask. "
                                              "They are kept for the next start."));
             done(true);
             return;
         }
-        m.documentSaving().saveSelectedFile(false, [self, name, done = std::move(done)] {
-            if (self && self->model().documentState().isDirty())
-                self->model().documentSaving().flushRecoveryCopy();
-            if (!self || self->model().documentState().isDirty())
+        m.documentSaving.saveSelectedFile(false, [self, name, done = std::move(done)] {
+            if (self && self->session().parts().documentState.isDirty())
+                self->session().parts().documentSaving.flushRecoveryCopy();
+            if (!self || self->session().parts().documentState.isDirty())
                 ALog(quelboWorkspaceWindowLog()).warning(QStringLiteral("[Quit] The unsaved changes of ") + name
                                 + QStringLiteral(" could not be saved before the session ended. They are kept for the next start."));
             done(true);
@@ -206,9 +206,9 @@ void QuelboProjectWindow::settleUnsavedEdits(UnsavedEdits how, std::function<voi
 
     // The web editor reports typing a moment after it happens: the page's
     // own text tells whether the last keystrokes are still unsaved.
-    QuelboWorkspaceModel &m = model();
-    const auto file = m.editorTabs().selectedFileURL();
-    if (!file || m.documentState().isDirty() || m.documentState().documentKind(file) != QuelboDocumentKind::text) {
+    const QuelboWorkspaceModelParts &m = session_->parts();
+    const auto file = m.editorTabs.selectedFileURL();
+    if (!file || m.documentState.isDirty() || m.documentState.documentKind(file) != QuelboDocumentKind::text) {
         decide();
         return;
     }
@@ -217,27 +217,27 @@ void QuelboProjectWindow::settleUnsavedEdits(UnsavedEdits how, std::function<voi
         if (auto next = std::exchange(*pending, nullptr))
             next();
     };
-    QuelboFuture::then(m.editorBridge().currentText(), this, [self, file, proceed](const QuelboEditorResult<QString> &text) {
-        if (!self || !text || self->model().editorTabs().selectedFileURL() != file || self->model().documentState().isDirty()
-            || !self->model().documentState().dirtyTracker().isDirty(*text, *file)) {
+    QuelboFuture::then(m.editorBridge.currentText(), this, [self, file, proceed](const QuelboEditorResult<QString> &text) {
+        if (!self || !text || self->session().parts().editorTabs.selectedFileURL() != file || self->session().parts().documentState.isDirty()
+            || !self->session().parts().documentState.dirtyTracker().isDirty(*text, *file)) {
             proceed();
             return;
         }
         // The page's own report of this typing is on its way; saving before
         // it lands would see it as typing during the save. Wait for it, and
         // tell the model ourselves only when it does not come.
-        QuelboWorkspaceModel *model = &self->model();
+        QuelboDocumentStateModel *state = &self->session().parts().documentState;
         auto heard = std::make_shared<QMetaObject::Connection>();
-        *heard = connect(&model->documentState(), &QuelboDocumentStateModel::dirtyChanged, self, [model, heard, proceed] {
-            if (model->documentState().isDirty()) {
+        *heard = connect(state, &QuelboDocumentStateModel::dirtyChanged, self, [state, heard, proceed] {
+            if (state->isDirty()) {
                 disconnect(*heard);
                 proceed();
             }
         });
         QTimer::singleShot(editorReportWaitMs, self, [self, file, text, heard, proceed] {
             disconnect(*heard);
-            if (self && self->model().editorTabs().selectedFileURL() == file && !self->model().documentState().isDirty())
-                self->model().documentState().documentTextDidChange(*text, *file, std::nullopt);
+            if (self && self->session().parts().editorTabs.selectedFileURL() == file && !self->session().parts().documentState.isDirty())
+                self->session().parts().documentState.documentTextDidChange(*text, *file, std::nullopt);
             proceed();
         });
     });

@@ -316,10 +316,10 @@ std::optional<QString> QuelboResultsDock::tabBadge(QuelboResultsSurface surface,
 
 QuelboResultsDock::Models QuelboResultsDock::Models::of(const QuelboWorkspaceWindowParts &parts)
 {
-    QuelboWorkspaceModel &model = parts.workspace;
-    return {model.layoutModel(), model.helperStatus(),   parts.workspaceParts.runModel,  parts.workspaceParts.toolResults,
-            parts.workspaceParts.terminalsModel, parts.workspaceParts.debugger,     model.gitModel(),  parts.workspaceParts.bookmarksModel,
-            parts.execution,     parts.services,          *parts.surfaces};
+    const QuelboWorkspaceModelParts &models = parts.workspaceParts;
+    return {models.layoutModel,    models.helperStatus, models.runModel, models.toolResults,
+            models.terminalsModel, models.debugger,     models.gitModel, models.bookmarksModel,
+            parts.execution,       parts.services,      *parts.surfaces};
 }
 
 QuelboResultsDock::QuelboResultsDock(Models models, QuelboResultsSurface surface, QuelboPanelDisplayMode displayMode,

@@ -17,17 +17,17 @@ using namespace QuelboWorkspaceLayoutRules;
 QuelboWorkspaceCentreArea::QuelboWorkspaceCentreArea(const Models &models, QuelboLiveSizes &sizes,
                                                      std::function<void()> commitPanelSizes, QWidget *parent)
     : QuelboWorkspaceViewBase(parent)
-    , layout_(models.workspace.layoutModel())
+    , layout_(models.workspaceParts.layoutModel)
     , sizes_(sizes)
 {
     QuelboWorkspaceModel &model = models.workspace;
     refreshesWhile(model);
     QuelboWorkspaceWindowSurfaces &surfaces = *models.surfaces;
     refreshOn(layout_, &QuelboLayoutModel::changed);
-    const QuelboLeftColumn::Models column{layout_, model.helperStatus(), model.gitModel(), surfaces};
+    const QuelboLeftColumn::Models column{layout_, models.workspaceParts.helperStatus, models.workspaceParts.gitModel, surfaces};
     top_ = new QuelboLeftColumn(column, QuelboLeftSlot::top, std::nullopt, QuelboPanelDisplayMode::docked, {}, this);
     bottom_ = new QuelboLeftColumn(column, QuelboLeftSlot::bottom, std::nullopt, QuelboPanelDisplayMode::docked, {}, this);
-    card_ = new QuelboEditorCard({model.editorTabs(), model.documentState(), model.editorBridge(), model.gitModel(),
+    card_ = new QuelboEditorCard({models.workspaceParts.editorTabs, models.workspaceParts.documentState, models.workspaceParts.editorBridge, models.workspaceParts.gitModel,
                                   models.services.workingTree(), model.projectURL(),
                                   [model = QPointer<QuelboWorkspaceModel>(&model), files = &models.workspaceParts.fileOperations] {
                                       if (model)

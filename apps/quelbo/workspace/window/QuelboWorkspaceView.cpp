@@ -73,7 +73,7 @@ private:
 QuelboWorkspaceView::QuelboWorkspaceView(Models models, QWidget *parent)
     : QuelboWorkspaceViewBase(parent)
     , model_(models.workspace)
-    , navigation_(models.workspaceParts.navigationModel)
+    , parts_(models.workspaceParts)
     , execution_(models.execution)
     , surfaces_(models.surfaces)
 {
@@ -81,19 +81,19 @@ QuelboWorkspaceView::QuelboWorkspaceView(Models models, QWidget *parent)
     refreshesWhile(model);
     QuelboServicesController &services = models.services;
     QuelboWorkspaceWindowSurfaces &surfaces = *surfaces_;
-    refreshOn(model.editorTabs(), &QuelboEditorTabsModel::selectedFileChanged);
-    refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
-    refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
-    refreshOn(models.workspaceParts.navigationModel, &QuelboNavigationModel::changed);
+    refreshOn(parts_.editorTabs, &QuelboEditorTabsModel::selectedFileChanged);
+    refreshOn(parts_.layoutModel, &QuelboLayoutModel::changed);
+    refreshOn(parts_.helperStatus, &QuelboHelperStatusModel::changed);
+    refreshOn(parts_.navigationModel, &QuelboNavigationModel::changed);
     const auto &layout = model.layout();
     sizes_ = {layout.leftColumnWidth, layout.leftSlotSplit, layout.dockHeight, layout.aiColumnWidth};
-    git_ = new QuelboGitActionsController({model.gitWindow(), model.layoutModel(), services.git(), services.workingTree()}, this);
+    git_ = new QuelboGitActionsController({model.gitWindow(), parts_.layoutModel, services.git(), services.workingTree()}, this);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    toolbar_ = new QuelboWorkspaceToolbar({model.projectURL(), model.editorTabs(), models.workspaceParts.runModel, models.workspaceParts.terminalsModel, model.gitModel(),
-                                           model.helperStatus(), model.projectSettingsModel(), model.layoutModel(), model.projectStore(),
+    toolbar_ = new QuelboWorkspaceToolbar({model.projectURL(), parts_.editorTabs, parts_.runModel, parts_.terminalsModel, parts_.gitModel,
+                                           parts_.helperStatus, parts_.projectSettingsModel, parts_.layoutModel, model.projectStore(),
                                            execution_, services.workingTree(), *git_, surfaces},
                                           this);
     outer->addWidget(toolbar_);
@@ -101,7 +101,7 @@ QuelboWorkspaceView::QuelboWorkspaceView(Models models, QWidget *parent)
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    rail_ = new QuelboToolRail({model.layoutModel(), model.projectSettingsModel()}, this);
+    rail_ = new QuelboToolRail({parts_.layoutModel, parts_.projectSettingsModel}, this);
     rail_->setFixedWidth(int(kRailWidth - kGap));
     // A button that opens a panel with a field (Search, the commit message)
     // puts the caret in it, once the column has shown the panel.
@@ -133,16 +133,16 @@ QuelboWorkspaceView::QuelboWorkspaceView(Models models, QWidget *parent)
         arrangeRightColumn();
     });
     workRow_->addWidget(rightSplitter_);
-    rightColumn_ = new QuelboRightColumn({model.layoutModel(), model.helperStatus(), surfaces}, this);
+    rightColumn_ = new QuelboRightColumn({parts_.layoutModel, parts_.helperStatus, surfaces}, this);
     workRow_->addWidget(rightColumn_);
-    rightRail_ = new QuelboRightToolRail(model.layoutModel(), surfaces.factories().showFeedback, this);
+    rightRail_ = new QuelboRightToolRail(parts_.layoutModel, surfaces.factories().showFeedback, this);
     rightRail_->setFixedWidth(int(kRailWidth - kGap));
     workRow_->addSpacing(int(kGap));
     workRow_->addWidget(rightRail_);
     mainColumn->addLayout(workRow_, 1);
-    statusBar_ = new QuelboStatusBar({model.projectURL(), model.editorTabs(), model.documentState(), models.workspaceParts.editorActions,
-                                      models.workspaceParts.runModel, models.workspaceParts.checkerActivity, model.helperStatus(), model.layoutModel(),
-                                      model.projectSettingsModel(), services.packages(), surfaces},
+    statusBar_ = new QuelboStatusBar({model.projectURL(), parts_.editorTabs, parts_.documentState, parts_.editorActions,
+                                      parts_.runModel, parts_.checkerActivity, parts_.helperStatus, parts_.layoutModel,
+                                      parts_.projectSettingsModel, services.packages(), surfaces},
                                      this);
     auto *statusHolder = new QVBoxLayout;
     statusHolder->setContentsMargins(0, int(kGap), 0, int(kGap));
@@ -151,16 +151,16 @@ QuelboWorkspaceView::QuelboWorkspaceView(Models models, QWidget *parent)
     row->addLayout(mainColumn, 1);
     outer->addLayout(row, 1);
 
-    confirmations_ = new QuelboWorkspaceConfirmations({model, model, model.editorTabs(), model.documentSaving(), models.workspaceParts.fileOperations,
-                                                       model.gitModel(), model.helperStatus(), model.projectSettingsModel(), execution_,
+    confirmations_ = new QuelboWorkspaceConfirmations({model, model, parts_.editorTabs, parts_.documentSaving, parts_.fileOperations,
+                                                       parts_.gitModel, parts_.helperStatus, parts_.projectSettingsModel, execution_,
                                                        services.git(), services.packages(), surfaces_},
                                                       this);
 
     // The editor bridge follows the engine setting at once.
-    connect(&QuelboEditorEngineManager::shared(), &QuelboEditorEngineManager::changed, this, [weakModel = QPointer(&model)] {
-        if (!weakModel)
+    connect(&QuelboEditorEngineManager::shared(), &QuelboEditorEngineManager::changed, this, [editor = QPointer(&parts_.editorBridge)] {
+        if (!editor)
             return;
-        weakModel->editorBridge().setActiveEngine(QuelboEditorEngineManager::shared().selectedEngine());
+        editor->setActiveEngine(QuelboEditorEngineManager::shared().selectedEngine());
     });
 
     refreshNow();
@@ -228,8 +228,8 @@ QuelboWorkspaceView::~QuelboWorkspaceView()
 void QuelboWorkspaceView::commitPanelSizes()
 {
     // The live sizes as they are, not the clamped heights the centre shows.
-    model().layoutModel().setPanelSizes(sizes_.leftColumnWidth, sizes_.leftSlotSplit, sizes_.dockHeight, sizes_.aiColumnWidth);
-    model().layoutModel().savePanelSizes();
+    parts_.layoutModel.setPanelSizes(sizes_.leftColumnWidth, sizes_.leftSlotSplit, sizes_.dockHeight, sizes_.aiColumnWidth);
+    parts_.layoutModel.savePanelSizes();
 }
 
 void QuelboWorkspaceView::refresh()
@@ -264,7 +264,7 @@ void QuelboWorkspaceView::arrangeRightColumn()
 
 void QuelboWorkspaceView::updatePalette()
 {
-    const auto mode = navigation_.state().paletteMode;
+    const auto mode = parts_.navigationModel.state().paletteMode;
     const std::optional<int> key = mode ? std::optional(int(*mode)) : std::nullopt;
     if (key == paletteMode_)
         return;
@@ -275,7 +275,7 @@ void QuelboWorkspaceView::updatePalette()
     dimmer_ = nullptr;
     if (!mode)
         return;
-    dimmer_ = new Dimmer([navigation = QPointer(&navigation_)] {
+    dimmer_ = new Dimmer([navigation = QPointer(&parts_.navigationModel)] {
         if (navigation)
             navigation->setPaletteMode(std::nullopt);
     }, this);
@@ -312,7 +312,7 @@ void QuelboWorkspaceView::paintEvent(QPaintEvent *)
 void QuelboWorkspaceView::registerActive()
 {
     surfaces_->activateSession();
-    QuelboAppFolders::writeMCPState(model().projectURL(), model().editorTabs().selectedFileURL());
+    QuelboAppFolders::writeMCPState(model().projectURL(), parts_.editorTabs.selectedFileURL());
 }
 
 QuelboEvaluateExpressionDialog *QuelboWorkspaceView::presentEvaluateExpression()
@@ -350,10 +350,10 @@ void QuelboWorkspaceView::windowDidAppear()
     // once one shows), not in whichever control comes first in the window.
     if (window() && !window()->focusWidget())
         centre_->editorCard()->setFocus(Qt::OtherFocusReason);
-    model().editorBridge().activeEngine = QuelboEditorEngineManager::shared().selectedEngine();
+    parts_.editorBridge.activeEngine = QuelboEditorEngineManager::shared().selectedEngine();
     registerActive();
-    model().helperStatus().invalidateStatus();
-    model().helperStatus().refreshDependentState();
+    parts_.helperStatus.invalidateStatus();
+    parts_.helperStatus.refreshDependentState();
 }
 
 void QuelboWorkspaceView::windowDidBecomeKey()

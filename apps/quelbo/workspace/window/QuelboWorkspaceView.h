@@ -5,7 +5,6 @@
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 class QDialog;
-class QuelboNavigationModel;
 class QHBoxLayout;
 class QuelboEvaluateExpressionDialog;
 class QuelboGitActionsController;
@@ -80,8 +79,8 @@ private:
     void updatePalette();
 
     QuelboWorkspaceModel &model_;
-    // The palette shown over the window, and dismissed by a click beside it.
-    QuelboNavigationModel &navigation_;
+    // The workspace model's sub-models the view hands its children and drives.
+    QuelboWorkspaceModelParts parts_;
     QuelboRunController &execution_;
     std::shared_ptr<QuelboWorkspaceWindowSurfaces> surfaces_;
     QuelboLiveSizes sizes_;

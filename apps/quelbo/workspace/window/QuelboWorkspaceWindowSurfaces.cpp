@@ -100,7 +100,7 @@ QWidget *QuelboWorkspaceWindowSurfaces::helperRequiredState(const QString &title
 {
     if (!session_)
         return nullptr;
-    return new QuelboHelperRequiredState({session_->model().helperStatus(), std::make_unique<QuelboWorkspaceRecoveryModel>(*session_)},
+    return new QuelboHelperRequiredState({session_->parts().helperStatus, std::make_unique<QuelboWorkspaceRecoveryModel>(*session_)},
                                          title, parent);
 }
 

@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -99,10 +100,10 @@ TEST_F(LearnPanelTest, AFreshInstallationShowsTheCourseAndMarksLessonsComplete)
 
     // Clicking "Loops" opens it in the editor; it becomes the current lesson.
     click(panel, lessons.at(2));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->editorTabs().selectedFileURL() == lesson(QStringLiteral("L03_Loops.py")); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).editorTabs.selectedFileURL() == lesson(QStringLiteral("L03_Loops.py")); }));
     // The user's own copy opens for editing, though it lies outside the project.
-    EXPECT_FALSE(model->documentState().readOnlyReason(lesson(QStringLiteral("L03_Loops.py"))).has_value());
-    EXPECT_TRUE(model->documentState().acceptsEdits(lesson(QStringLiteral("L03_Loops.py"))));
+    EXPECT_FALSE(workspaceParts(*model).documentState.readOnlyReason(lesson(QStringLiteral("L03_Loops.py"))).has_value());
+    EXPECT_TRUE(workspaceParts(*model).documentState.acceptsEdits(lesson(QStringLiteral("L03_Loops.py"))));
     // Its buttons move under it, so the rows after the first lesson shift.
     ASSERT_TRUE(QTest::qWaitFor([&] { return item(panel, row(panel, QStringLiteral("Loops"))).isCurrent; }));
     lessons = rowsOf(panel, Kind::lesson);
@@ -136,12 +137,12 @@ TEST_F(LearnPanelTest, ContinueAfterMarkingALessonCompleteOpensTheNextOne)
 
     // Not yet complete: Continue opens the current lesson.
     clickButton(panel, actions.first(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->editorTabs().selectedFileURL() == lesson(QStringLiteral("L01_Output_and_Variables.py")); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).editorTabs.selectedFileURL() == lesson(QStringLiteral("L01_Output_and_Variables.py")); }));
 
     clickButton(panel, actions.first(), 1);
     ASSERT_TRUE(item(panel, actions.first()).isComplete);
     clickButton(panel, actions.first(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->editorTabs().selectedFileURL() == lesson(QStringLiteral("L02_Conditions.py")); }))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).editorTabs.selectedFileURL() == lesson(QStringLiteral("L02_Conditions.py")); }))
         << "Continue stayed on the lesson just completed";
 }
 
@@ -189,7 +190,7 @@ TEST_F(LearnPanelTest, SectionsOpenFromTheKeyboardAndGuideButtonsActOnTheWindow)
     EXPECT_EQ(item(panel, runOutput).kind, Kind::guideAction);
     EXPECT_FALSE(rowsOf(panel, Kind::guideStep).isEmpty());
     clickButton(panel, runOutput, 0);
-    EXPECT_EQ(model->layoutModel().state().resultsSurface, QuelboResultsSurface::run);
+    EXPECT_EQ(workspaceParts(*model).layoutModel.state().resultsSurface, QuelboResultsSurface::run);
 
     // Opening a second guide leaves the first open and the list in place.
     const int scrolled = list->verticalScrollBar()->value();
@@ -202,7 +203,7 @@ TEST_F(LearnPanelTest, SectionsOpenFromTheKeyboardAndGuideButtonsActOnTheWindow)
     EXPECT_TRUE(panel.items().rowTitled(QStringLiteral("Open Run Output"))) << "an expanded guide stays expanded";
     list->setCurrentRow(row(panel, QStringLiteral("Open Python Console")));
     key(panel, Qt::Key_Return);
-    EXPECT_EQ(model->layoutModel().state().resultsSurface, QuelboResultsSurface::console);
+    EXPECT_EQ(workspaceParts(*model).layoutModel.state().resultsSurface, QuelboResultsSurface::console);
     EXPECT_EQ(resets.count(), 0);
 
     // Collapsing the course hides its rows; the examples stay.

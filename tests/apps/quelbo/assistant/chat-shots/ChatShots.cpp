@@ -38,6 +38,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 using ShotSupport::settle;
 using ShotSupport::waitFor;
@@ -204,12 +205,12 @@ int main(int argc, char **argv)
     write(folder + "/main.py", "from stats import mean\n\nprint(mean([12, 15, 9]))\n");
     auto session = std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(folder), QuelboWorkspaceSession::Services{.model = {.helperClient = &offlineHelperClient()}, .surfaces = surfaces});
     QuelboWorkspaceModel &model = session->model();
-    model.layoutModel().showRightColumn(QuelboRightColumnSurface::assistant);
+    workspaceParts(model).layoutModel.showRightColumn(QuelboRightColumnSurface::assistant);
     QuelboProjectWindow window(session);
     window.resize(1280, 800);
     window.show();
     settle(800);
-    model.editorTabs().openFile(QUrl::fromLocalFile(folder + "/stats.py"));
+    workspaceParts(model).editorTabs.openFile(QUrl::fromLocalFile(folder + "/stats.py"));
     settle(4000); // the editor page loads in the web engine
     // No server yet: the column says what is missing and offers the set-up.
     QuelboAssistantChatView *chat = window.findChild<QuelboAssistantChatView *>();
@@ -257,7 +258,7 @@ int main(int argc, char **argv)
     ShotSupport::shot(window).save(prefix + "window-applied.png");
 
     // Undo takes the applied edit back in the editor, unsaved.
-    model.editorBridge().performCommand(QStringLiteral("undo"));
+    workspaceParts(model).editorBridge.performCommand(QStringLiteral("undo"));
     settle(1500);
     ShotSupport::shot(window).save(prefix + "window-undone.png");
 

@@ -97,7 +97,7 @@ TEST_F(AssistantChatEndToEndTest, TheAgentReadsTwoFilesThenItsEditIsWritten)
     });
 
     auto workspace = makeModel();
-    workspace->editorTabs().openFile(url("main.py"));
+    workspaceParts(*workspace).editorTabs.openFile(url("main.py"));
     attachEditor(*workspace, QStringLiteral("print('typed, not saved')\n"));
     auto assistant = assistantFor(*workspace);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !assistant->isLoading(); }, 10000));

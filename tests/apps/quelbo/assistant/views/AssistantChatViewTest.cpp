@@ -32,6 +32,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -386,7 +387,7 @@ TEST_F(AssistantChatViewTest, WithNoProviderTheEmptyColumnSaysWhatIsMissingAndOf
     EXPECT_EQ(column.setupButton()->shownTitle(), column.setupButton()->text()) << "the whole title fits the column";
     EXPECT_FALSE(column.composer()->sendButton()->isEnabled());
     QTest::mouseClick(column.setupButton(), Qt::LeftButton);
-    EXPECT_EQ(session->layoutModel().state().rightColumnSurface, QuelboRightColumnSurface::ollama);
+    EXPECT_EQ(workspaceParts(*session).layoutModel.state().rightColumnSurface, QuelboRightColumnSurface::ollama);
 
     script->answerModelsWith = QStringList{QStringLiteral("llama3")};
     chat->refreshModels();

@@ -91,7 +91,7 @@ TEST_F(AssistantColumnEndToEndTest, AskApplyAnEditAndRejectAnother)
     ASSERT_TRUE(ollama) << "port 11434 stayed taken";
     write("stats.py", original);
     auto session = makeSession();
-    session->layoutModel().showRightColumn(QuelboRightColumnSurface::assistant);
+    workspaceParts(*session).layoutModel.showRightColumn(QuelboRightColumnSurface::assistant);
     QuelboWorkspaceView window(QuelboWorkspaceWindowParts::fromSession(session));
     window.resize(1280, 800);
     window.show();
@@ -110,7 +110,7 @@ TEST_F(AssistantColumnEndToEndTest, AskApplyAnEditAndRejectAnother)
     EXPECT_EQ(models[1]->text(), QStringLiteral("qwen2.5-coder:7b"));
 
     // The file is open in the web editor.
-    session->editorTabs().openFile(url("stats.py"));
+    workspaceParts(*session).editorTabs.openFile(url("stats.py"));
     auto *card = window.centreArea()->editorCard();
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QuelboACEWebView *>(card->contentWidget()), 10000);
     auto *editor = qobject_cast<QuelboACEWebView *>(card->contentWidget());
@@ -119,7 +119,7 @@ TEST_F(AssistantColumnEndToEndTest, AskApplyAnEditAndRejectAnother)
     column->refreshNow();
     EXPECT_EQ(column->composer()->fileName(), QStringLiteral("stats.py"));
     const auto editorText = [&] {
-        auto text = session->editorBridge().currentText();
+        auto text = workspaceParts(*session).editorBridge.currentText();
         EXPECT_TRUE(QTest::qWaitFor([&] { return text.isFinished(); }, 30000));
         return text.isFinished() && text.result() ? *text.result() : QString();
     };
@@ -155,7 +155,7 @@ TEST_F(AssistantColumnEndToEndTest, AskApplyAnEditAndRejectAnother)
     ASSERT_TRUE(QTest::qWaitFor([&] { return read("stats.py") == documented.toUtf8(); }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !column->reviewStrip()->isVisible(); }, 10000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return editorText() == documented; }, 30000)) << editorText().toStdString();
-    EXPECT_FALSE(session->documentState().isDirty());
+    EXPECT_FALSE(workspaceParts(*session).documentState.isDirty());
     EXPECT_EQ(column->statusLabel()->text(), QStringLiteral("Connected"));
 
     // The local history holds the text before the edit and the edit, each
@@ -180,13 +180,13 @@ TEST_F(AssistantColumnEndToEndTest, AskApplyAnEditAndRejectAnother)
 
     // Undo in the editor takes the edit back as one step; the old text is
     // then an unsaved change, the file keeps the edit.
-    session->editorBridge().performCommand(QStringLiteral("undo"));
+    workspaceParts(*session).editorBridge.performCommand(QStringLiteral("undo"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return editorText() == QString::fromUtf8(original); }, 30000))
         << editorText().toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return session->documentState().isDirty(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*session).documentState.isDirty(); }, 10000));
     EXPECT_EQ(read("stats.py"), documented.toUtf8());
-    session->editorBridge().performCommand(QStringLiteral("redo"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return editorText() == documented && !session->documentState().isDirty(); }, 30000));
+    workspaceParts(*session).editorBridge.performCommand(QStringLiteral("redo"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editorText() == documented && !workspaceParts(*session).documentState.isDirty(); }, 30000));
 
     // A second proposal, rejected: nothing changes and it is discarded.
     QTest::keyClicks(field, QStringLiteral("Guard mean against an empty list"));

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QUuid>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -149,8 +150,8 @@ protected:
     {
         write("main.py", editorText.toUtf8());
         session = makeSession();
-        session->editorTabs().openFile(url("main.py"));
-        session->documentState().documentDidLoad(editorText, url("main.py"));
+        workspaceParts(*session).editorTabs.openFile(url("main.py"));
+        workspaceParts(*session).documentState.documentDidLoad(editorText, url("main.py"));
         attachEditor(*session, editorText);
         projectWindow = std::make_unique<QWidget>();
         projectWindow->resize(900, 600);
@@ -213,7 +214,7 @@ TEST_F(AssistantPanelWindowTest, TheContextBarShowsTheWindowsFileAtOnce)
     EXPECT_TRUE(script->streams.isEmpty());
 
     write("util.py", "x = 1\n");
-    session->editorTabs().openFile(url("util.py"));
+    workspaceParts(*session).editorTabs.openFile(url("util.py"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->context().fileURL == std::optional(url("util.py")); }, 10000));
 }
 
@@ -230,8 +231,8 @@ TEST_F(AssistantPanelWindowTest, TheRequestCarriesTheProjectWindowsFileAndSelect
 
     // A secret file open in the editor stays out of the request.
     write(".env", "TOKEN=abc\n");
-    session->editorTabs().openFile(url(".env"));
-    session->documentState().documentDidLoad(QStringLiteral("TOKEN=abc\n"), url(".env"));
+    workspaceParts(*session).editorTabs.openFile(url(".env"));
+    workspaceParts(*session).documentState.documentDidLoad(QStringLiteral("TOKEN=abc\n"), url(".env"));
     editor.content = QStringLiteral("TOKEN=abc\n");
     ask(QStringLiteral("And now?"), QStringLiteral("Nothing to see."));
     const QString second = script->streams.last().messages.last().content;

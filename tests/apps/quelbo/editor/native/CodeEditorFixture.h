@@ -14,6 +14,7 @@
 
 #include <QScrollBar>
 #include <QTest>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 // A workspace model over a temporary project and a native editor showing
 // its selected file, the bridge routed to the native engine.
@@ -23,7 +24,7 @@ protected:
     {
         WorkspaceModelTest::SetUp();
         model = makeSession();
-        model->editorBridge().activeEngine = QuelboEditorEngine::native;
+        workspaceParts(*model).editorBridge.activeEngine = QuelboEditorEngine::native;
     }
     void TearDown() override
     {
@@ -42,8 +43,8 @@ protected:
     // typing in the file shown before is not saved ("Don't Save").
     void select(const QString &relative)
     {
-        model->editorTabs().openFile(url(relative));
-        model->editorTabs().discardUnsavedChangesAndContinue();
+        workspaceParts(*model).editorTabs.openFile(url(relative));
+        workspaceParts(*model).editorTabs.discardUnsavedChangesAndContinue();
         settle();
     }
     static void settle()

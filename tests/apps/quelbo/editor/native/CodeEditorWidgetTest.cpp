@@ -115,8 +115,8 @@ TEST_F(NativeEditorTest, ATabSwitchKeepsTheUndoHistoryOfEachFile)
     const int scrolled = view().verticalScrollBar()->value();
     ASSERT_GT(scrolled, 0);
     const auto switchTo = [&](const QString &relative, const QString &expected) {
-        model->editorTabs().openFile(url(relative));
-        return QTest::qWaitFor([&] { return model->editorBridge().currentText().result().value_or(QString()) == expected; }, 10000);
+        workspaceParts(*model).editorTabs.openFile(url(relative));
+        return QTest::qWaitFor([&] { return workspaceParts(*model).editorBridge.currentText().result().value_or(QString()) == expected; }, 10000);
     };
     ASSERT_TRUE(switchTo(QStringLiteral("b.py"), QStringLiteral("print('b')\n")));
     EXPECT_TRUE(read(QStringLiteral("a.py")).contains("edited_value_150")) << "the switch saved the edit";
@@ -126,11 +126,11 @@ TEST_F(NativeEditorTest, ATabSwitchKeepsTheUndoHistoryOfEachFile)
     settle();
     EXPECT_EQ(view().activeSelections(), caret);
     EXPECT_EQ(view().verticalScrollBar()->value(), scrolled);
-    EXPECT_FALSE(model->documentState().isDirty());
+    EXPECT_FALSE(workspaceParts(*model).documentState.isDirty());
     for (int step = 0; step < 10 && view().document()->isUndoAvailable() && view().text() != original; ++step)
         view().undo();
     EXPECT_EQ(view().text(), original) << "the edit made before the switch is undone";
-    EXPECT_TRUE(model->documentState().isDirty());
+    EXPECT_TRUE(workspaceParts(*model).documentState.isDirty());
 
     // The other file changes on disk while this one is shown.
     write(QStringLiteral("b.py"), QByteArray("print('c')\n"));
@@ -148,10 +148,10 @@ TEST_F(NativeEditorTest, TheTextIsOnlyAnsweredOnceTheSelectedFileIsShown)
 {
     write(QStringLiteral("a.md"), QByteArray("# A\n"));
     write(QStringLiteral("b.md"), QByteArray("# B\n"));
-    model->editorTabs().openFile(url(QStringLiteral("a.md")));
+    workspaceParts(*model).editorTabs.openFile(url(QStringLiteral("a.md")));
     makeEditor();
     const auto text = [&] {
-        auto future = model->editorBridge().currentText();
+        auto future = workspaceParts(*model).editorBridge.currentText();
         future.waitForFinished();
         return future.result();
     };
@@ -159,7 +159,7 @@ TEST_F(NativeEditorTest, TheTextIsOnlyAnsweredOnceTheSelectedFileIsShown)
     settle();
     ASSERT_EQ(text().value_or(QString()), QStringLiteral("# A\n"));
 
-    model->editorTabs().openFile(url(QStringLiteral("b.md")));
+    workspaceParts(*model).editorTabs.openFile(url(QStringLiteral("b.md")));
     EXPECT_FALSE(text().has_value()) << "still showing a.md";
     settle();
     EXPECT_EQ(text().value_or(QString()), QStringLiteral("# B\n"));
@@ -174,9 +174,9 @@ TEST_F(NativeEditorTest, AFoldSurvivesSaveAndReopen)
     // Typing after the region keeps its key.
     view().setSelectedRange({view().textLength(), 0});
     QTest::keyClicks(&view(), QStringLiteral("w = 4"));
-    ASSERT_TRUE(model->documentState().isDirty());
+    ASSERT_TRUE(workspaceParts(*model).documentState.isDirty());
     bool saved = false;
-    model->documentSaving().saveSelectedFile(false, [&] { saved = true; });
+    workspaceParts(*model).documentSaving.saveSelectedFile(false, [&] { saved = true; });
     QTRY_VERIFY(saved);
     EXPECT_EQ(read(QStringLiteral("m.py")), QByteArray("class A:\n    x = 1\n    y = 2\n\nz = 3\nw = 4"));
 
@@ -189,7 +189,7 @@ TEST_F(NativeEditorTest, AFoldSurvivesSaveAndReopen)
     EXPECT_TRUE(view().document()->findBlockByNumber(4).isVisible());
     coordinator().performEditorCommand(QStringLiteral("unfoldAll"));
     EXPECT_TRUE(view().document()->findBlockByNumber(1).isVisible());
-    EXPECT_TRUE(model->editorTabs().foldKeys(url(QStringLiteral("m.py"))).isEmpty());
+    EXPECT_TRUE(workspaceParts(*model).editorTabs.foldKeys(url(QStringLiteral("m.py"))).isEmpty());
 }
 
 TEST_F(NativeEditorTest, EditingAboveAFoldChangesItsKeyAndUnfoldsIt)
@@ -224,7 +224,7 @@ TEST_F(NativeEditorTest, AnUnchangedDecorationUpdateAppliesNothing)
     EXPECT_EQ(editor->gutterView()->runnableTests.value(3), QStringLiteral("t.py::test_one"));
 
     for (int i = 0; i < 3; ++i) {
-        Q_EMIT model->editorTabs().tabsChanged();
+        Q_EMIT workspaceParts(*model).editorTabs.tabsChanged();
         settle();
         coordinator().updateDecorations();
     }
@@ -315,10 +315,10 @@ TEST_F(NativeEditorTest, AFileThatFailsToLoadLeavesAnEmptyReadOnlyViewThatIsNeve
     QTest::keyClicks(&view(), QStringLiteral("typed"));
     EXPECT_TRUE(view().text().isEmpty());
     bool finished = false;
-    auto text = model->editorBridge().currentText();
+    auto text = workspaceParts(*model).editorBridge.currentText();
     text.waitForFinished();
     EXPECT_FALSE(text.result().has_value());
-    model->documentSaving().saveSelectedFile(true, [&] { finished = true; });
+    workspaceParts(*model).documentSaving.saveSelectedFile(true, [&] { finished = true; });
     QTRY_VERIFY(finished);
     EXPECT_EQ(read(QStringLiteral("bad.py")), binary);
 }
@@ -363,7 +363,7 @@ TEST_F(NativeEditorTest, UnsavedChangesFollowTheTextThroughEdits)
     for (const auto &step : steps) {
         step.act();
         ASSERT_EQ(view().text() != saved, step.dirty) << step.name << ": the edit did not do what the step says";
-        EXPECT_EQ(model->documentState().isDirty(), step.dirty) << step.name;
+        EXPECT_EQ(workspaceParts(*model).documentState.isDirty(), step.dirty) << step.name;
     }
 }
 
@@ -372,15 +372,15 @@ TEST_F(NativeEditorTest, LineEndingsAndStatus)
     write(QStringLiteral("w.py"), QByteArray("a = 1\r\nb = 2\r\n"));
     makeEditor();
     select(QStringLiteral("w.py"));
-    EXPECT_EQ(model->documentState().editorStatus().lineEnding, QStringLiteral("CRLF"));
+    EXPECT_EQ(workspaceParts(*model).documentState.editorStatus().lineEnding, QStringLiteral("CRLF"));
     EXPECT_EQ(coordinator().text(), QStringLiteral("a = 1\r\nb = 2\r\n"));
     view().setSelectedRange({6, 0});
-    EXPECT_EQ(model->documentState().editorStatus().line, 2);
-    EXPECT_EQ(model->documentState().editorStatus().column, 1);
+    EXPECT_EQ(workspaceParts(*model).documentState.editorStatus().line, 2);
+    EXPECT_EQ(workspaceParts(*model).documentState.editorStatus().column, 1);
     QTest::keyClicks(&view(), QStringLiteral("#"));
-    EXPECT_TRUE(model->documentState().isDirty());
+    EXPECT_TRUE(workspaceParts(*model).documentState.isDirty());
     view().undo();
-    EXPECT_FALSE(model->documentState().isDirty()); // typed back: the CR LF text equals the disk again
+    EXPECT_FALSE(workspaceParts(*model).documentState.isDirty()); // typed back: the CR LF text equals the disk again
 }
 
 // A UTF-8 byte-order mark stays out of the view's text and is written back
@@ -402,12 +402,12 @@ TEST_F(NativeEditorTest, AByteOrderMarkSurvivesEditAndSave)
         EXPECT_FALSE(view().text().startsWith(QChar(0xFEFF))) << c.name << ": the mark is not text to edit";
         view().setSelectedRange({0, 0});
         QTest::keyClicks(&view(), QStringLiteral("#"));
-        ASSERT_TRUE(model->documentState().isDirty()) << c.name;
+        ASSERT_TRUE(workspaceParts(*model).documentState.isDirty()) << c.name;
         view().undo();
-        EXPECT_FALSE(model->documentState().isDirty()) << c.name << ": typed back, the text equals the disk again";
+        EXPECT_FALSE(workspaceParts(*model).documentState.isDirty()) << c.name << ": typed back, the text equals the disk again";
         view().redo();
         bool saved = false;
-        model->documentSaving().saveSelectedFile(false, [&] { saved = true; });
+        workspaceParts(*model).documentSaving.saveSelectedFile(false, [&] { saved = true; });
         QTRY_VERIFY(saved);
         EXPECT_EQ(read(name), c.saved) << c.name;
         ASSERT_TRUE(coordinator().replaceContentUndoable(coordinator().text()).has_value());
@@ -428,23 +428,23 @@ TEST_F(NativeEditorTest, SavingKeepsEverythingButTheEdit)
         ASSERT_EQ(::chmod(QFile::encodeName(file(name)).constData(), c.mode), 0);
         select(name);
         const bool readOnly = c.saved == nullptr;
-        EXPECT_EQ(model->documentState().readOnlyReason(url(name)).has_value(), readOnly) << c.name;
+        EXPECT_EQ(workspaceParts(*model).documentState.readOnlyReason(url(name)).has_value(), readOnly) << c.name;
         EXPECT_FALSE(view().isReadOnly()) << c.name << ": a file the user may not write can still be edited and saved elsewhere";
         const qsizetype at = view().text().indexOf(QStringLiteral("b = 2"));
         ASSERT_GE(at, 0) << c.name;
         view().setSelectedRange({at, 0});
         QTest::keyClicks(&view(), QStringLiteral("#"));
-        ASSERT_TRUE(model->documentState().isDirty()) << c.name;
+        ASSERT_TRUE(workspaceParts(*model).documentState.isDirty()) << c.name;
         bool saved = false;
-        model->documentSaving().saveSelectedFile(false, [&] { saved = true; });
+        workspaceParts(*model).documentSaving.saveSelectedFile(false, [&] { saved = true; });
         QTRY_VERIFY(saved);
         EXPECT_EQ(read(name), QByteArray(readOnly ? c.onDisk : c.saved)) << c.name;
         struct stat status {};
         ASSERT_EQ(::stat(QFile::encodeName(file(name)).constData(), &status), 0);
         EXPECT_EQ(status.st_mode & 07777, c.mode) << c.name;
-        EXPECT_EQ(model->documentSaving().readOnlySaveConfirmationURL().has_value(), readOnly) << c.name;
-        EXPECT_EQ(model->documentState().isDirty(), readOnly) << c.name;
-        model->documentSaving().dismissReadOnlySave();
+        EXPECT_EQ(workspaceParts(*model).documentSaving.readOnlySaveConfirmationURL().has_value(), readOnly) << c.name;
+        EXPECT_EQ(workspaceParts(*model).documentState.isDirty(), readOnly) << c.name;
+        workspaceParts(*model).documentSaving.dismissReadOnlySave();
     }
 }
 
@@ -471,10 +471,10 @@ TEST_F(NativeEditorTest, AFileOutsideTheProjectOpensReadOnly)
     makeEditor();
     for (const auto &[path, text] : {std::pair{stub, QStringLiteral("def len(obj) -> int: ...\n")},
                                      std::pair{sibling, QStringLiteral("x = 1\n")}}) {
-        model->editorTabs().openFile(QUrl::fromLocalFile(path));
+        workspaceParts(*model).editorTabs.openFile(QUrl::fromLocalFile(path));
         settle();
         ASSERT_EQ(view().text(), text);
-        EXPECT_EQ(model->documentState().readOnlyReason(QUrl::fromLocalFile(path)),
+        EXPECT_EQ(workspaceParts(*model).documentState.readOnlyReason(QUrl::fromLocalFile(path)),
                   QuelboDocumentStateModel::ReadOnlyReason::outsideProject) << path.toStdString();
         EXPECT_TRUE(view().isReadOnly()) << path.toStdString();
         const QString before = view().text();
@@ -482,7 +482,7 @@ TEST_F(NativeEditorTest, AFileOutsideTheProjectOpensReadOnly)
         QTest::keyClicks(&view(), QStringLiteral("zz"));
         QTest::keyClick(&view(), Qt::Key_Return);
         EXPECT_EQ(view().text(), before) << path.toStdString();
-        EXPECT_FALSE(model->documentState().isDirty()) << path.toStdString();
+        EXPECT_FALSE(workspaceParts(*model).documentState.isDirty()) << path.toStdString();
     }
     QDir(projectPath + QStringLiteral("2")).removeRecursively();
 
@@ -490,7 +490,7 @@ TEST_F(NativeEditorTest, AFileOutsideTheProjectOpensReadOnly)
     write(QStringLiteral("own.py"), QByteArray("y = 2\n"));
     select(QStringLiteral("own.py"));
     EXPECT_FALSE(view().isReadOnly());
-    EXPECT_FALSE(model->documentState().readOnlyReason(url(QStringLiteral("own.py"))).has_value());
+    EXPECT_FALSE(workspaceParts(*model).documentState.readOnlyReason(url(QStringLiteral("own.py"))).has_value());
 }
 
 // The lessons and examples the user opens from the Learn panel are their
@@ -528,25 +528,25 @@ TEST_F(NativeEditorTest, TheUsersCopyOfALessonIsEditedAndKeptOverARelaunch)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        model->editorTabs().openFile(QUrl::fromLocalFile(c.path));
+        workspaceParts(*model).editorTabs.openFile(QUrl::fromLocalFile(c.path));
         settle();
-        EXPECT_EQ(model->documentState().readOnlyReason(QUrl::fromLocalFile(c.path)).has_value(), !c.editable);
+        EXPECT_EQ(workspaceParts(*model).documentState.readOnlyReason(QUrl::fromLocalFile(c.path)).has_value(), !c.editable);
         EXPECT_EQ(view().isReadOnly(), !c.editable);
         const QString before = view().text();
         view().setSelectedRange({0, 0});
         QTest::keyClicks(&view(), QStringLiteral("# mine"));
         QTest::keyClick(&view(), Qt::Key_Return);
         EXPECT_EQ(view().text() != before, c.editable);
-        EXPECT_EQ(model->documentState().isDirty(), c.editable);
+        EXPECT_EQ(workspaceParts(*model).documentState.isDirty(), c.editable);
         if (!c.editable)
             continue;
         bool saved = false;
-        model->documentSaving().saveSelectedFile(false, [&] { saved = true; });
+        workspaceParts(*model).documentSaving.saveSelectedFile(false, [&] { saved = true; });
         QTRY_VERIFY(saved);
         QFile written(c.path);
         ASSERT_TRUE(written.open(QIODevice::ReadOnly));
         EXPECT_TRUE(written.readAll().startsWith("# mine\n")) << "the edit is in the user's copy";
-        EXPECT_FALSE(model->documentState().isDirty());
+        EXPECT_FALSE(workspaceParts(*model).documentState.isDirty());
     }
 
     // The next launch adds what is missing and keeps the user's edit.
@@ -569,12 +569,12 @@ TEST_F(NativeEditorTest, AOneLineJsonFileOfMegabytesOpensWithoutFreezingTheWindo
     write(QStringLiteral("data.json"), json);
     makeEditor();
     QSignalSpy loaded(&coordinator(), &QuelboCodeEditorController::documentLoaded);
-    model->editorTabs().openFile(url(QStringLiteral("data.json")));
+    workspaceParts(*model).editorTabs.openFile(url(QStringLiteral("data.json")));
     ASSERT_TRUE(loaded.wait(60000));
     view().setSelectedRange({1, 0});
     view().viewport()->repaint();
     EXPECT_TRUE(coordinator().text().toUtf8() == json) << "the file's text, whatever the view shows";
-    EXPECT_TRUE(model->documentState().isPlainDocument(url(QStringLiteral("data.json")))) << "shown with the plain-mode notice";
+    EXPECT_TRUE(workspaceParts(*model).documentState.isPlainDocument(url(QStringLiteral("data.json")))) << "shown with the plain-mode notice";
     EXPECT_FALSE(view().isReadOnly()) << "the plain mode stays editable";
 }
 
@@ -610,18 +610,18 @@ TEST_F(NativeEditorTest, RevealAndReloadFromDisk)
     makeEditor();
     select(QStringLiteral("r.py"));
     view().applySelections({{7, 0}, {14, 0}});
-    model->editorBridge().reveal(url(QStringLiteral("r.py")), 3, 2);
+    workspaceParts(*model).editorBridge.reveal(url(QStringLiteral("r.py")), 3, 2);
     EXPECT_EQ(view().activeSelections(), (QList<Range>{{13, 0}}));
 
     // Another file: loaded at the given place, its stored state not restored.
-    model->editorBridge().reveal(url(QStringLiteral("s.py")), 40, 100);
+    workspaceParts(*model).editorBridge.reveal(url(QStringLiteral("s.py")), 40, 100);
     EXPECT_EQ(coordinator().loadedURL, url(QStringLiteral("s.py")));
     const QTextBlock line40 = view().document()->findBlockByNumber(39);
     EXPECT_EQ(view().selectedRange(), (Range{line40.position() + line40.length() - 1, 0}));
 
     view().applySelections({{7, 0}, {14, 0}});
     write(QStringLiteral("s.py"), numberedLines(60).toUtf8());
-    model->editorBridge().reloadDocumentFromDisk();
+    workspaceParts(*model).editorBridge.reloadDocumentFromDisk();
     EXPECT_EQ(view().text(), numberedLines(60));
     EXPECT_EQ(view().activeSelections(), (QList<Range>{{7, 0}, {14, 0}}));
 }
@@ -633,7 +633,7 @@ TEST_F(NativeEditorTest, AMovedFileKeepsItsViewState)
     select(QStringLiteral("old.py"));
     view().setSelectedRange({12, 0});
     QDir().rename(file(QStringLiteral("old.py")), file(QStringLiteral("new.py")));
-    model->editorBridge().documentDidMove(url(QStringLiteral("old.py")), url(QStringLiteral("new.py")));
+    workspaceParts(*model).editorBridge.documentDidMove(url(QStringLiteral("old.py")), url(QStringLiteral("new.py")));
     select(QStringLiteral("new.py"));
     EXPECT_EQ(view().selectedRange(), (Range{12, 0}));
 }
@@ -644,7 +644,7 @@ TEST_F(NativeEditorTest, BridgeReplacementIsUndoableAndClampsTheCaret)
     makeEditor();
     select(QStringLiteral("p.py"));
     view().setSelectedRange({9, 0});
-    auto done = model->editorBridge().replaceContentUndoable(QStringLiteral("abc"));
+    auto done = workspaceParts(*model).editorBridge.replaceContentUndoable(QStringLiteral("abc"));
     done.waitForFinished();
     ASSERT_TRUE(done.result().has_value());
     EXPECT_EQ(view().text(), QStringLiteral("abc"));
@@ -687,14 +687,14 @@ TEST_F(NativeEditorTest, CommandNamesAreExactAndTeardownDetachesOnlyItself)
     write(QStringLiteral("c.py"), QByteArray("x = 1\n"));
     makeEditor();
     select(QStringLiteral("c.py"));
-    model->editorBridge().performCommand(QStringLiteral("TOGGLECOMMENT"));
+    workspaceParts(*model).editorBridge.performCommand(QStringLiteral("TOGGLECOMMENT"));
     EXPECT_EQ(view().text(), QStringLiteral("x = 1\n"));
-    model->editorBridge().performCommand(QStringLiteral("togglecomment"));
+    workspaceParts(*model).editorBridge.performCommand(QStringLiteral("togglecomment"));
     EXPECT_EQ(view().text(), QStringLiteral("# x = 1\n"));
 
-    EXPECT_EQ(model->editorBridge().nativeCoordinator(), &coordinator());
+    EXPECT_EQ(workspaceParts(*model).editorBridge.nativeCoordinator(), &coordinator());
     editor.reset();
-    EXPECT_EQ(model->editorBridge().nativeCoordinator(), nullptr);
+    EXPECT_EQ(workspaceParts(*model).editorBridge.nativeCoordinator(), nullptr);
 }
 
 } // namespace
@@ -711,13 +711,13 @@ TEST_F(NativeEditorTest, ALargeFileIsBuiltOffTheMainThreadAndCannotBeSavedMeanwh
     makeEditor();
     select(QStringLiteral("small.py"));
     QSignalSpy loaded(&coordinator(), &QuelboCodeEditorController::documentLoaded);
-    model->editorTabs().openFile(url(QStringLiteral("large.py")));
+    workspaceParts(*model).editorTabs.openFile(url(QStringLiteral("large.py")));
     QTRY_COMPARE_WITH_TIMEOUT(coordinator().loadedURL, std::optional(url(QStringLiteral("large.py"))), 30000);
     if (loaded.isEmpty()) {
         // Still building: nothing of the previous file, and no text to save.
         EXPECT_TRUE(view().text().isEmpty());
         EXPECT_TRUE(view().isReadOnly());
-        auto current = model->editorBridge().currentText();
+        auto current = workspaceParts(*model).editorBridge.currentText();
         current.waitForFinished();
         EXPECT_FALSE(current.result().has_value());
     }
@@ -726,9 +726,9 @@ TEST_F(NativeEditorTest, ALargeFileIsBuiltOffTheMainThreadAndCannotBeSavedMeanwh
     EXPECT_FALSE(view().isReadOnly());
     QTest::keyClicks(&view(), QStringLiteral("#"));
     EXPECT_EQ(view().text(), QStringLiteral("#") + text);
-    EXPECT_TRUE(model->documentState().isDirty());
+    EXPECT_TRUE(workspaceParts(*model).documentState.isDirty());
     view().undo();
-    EXPECT_FALSE(model->documentState().isDirty());
+    EXPECT_FALSE(workspaceParts(*model).documentState.isDirty());
 }
 
 // Any change of the text view's width lays the whole document out again, so
@@ -827,7 +827,7 @@ TEST_F(NativeEditorTest, TheFindCountFollowsTheDocumentThatCame)
 {
     write(QStringLiteral("a.md"), QByteArray("# A\n"));
     write(QStringLiteral("b.md"), QByteArray("beta, then beta again\n"));
-    model->editorTabs().openFile(url(QStringLiteral("a.md")));
+    workspaceParts(*model).editorTabs.openFile(url(QStringLiteral("a.md")));
     makeEditor();
     settle();
     editor->findBar()->present(false);

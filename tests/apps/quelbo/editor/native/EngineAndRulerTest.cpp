@@ -31,7 +31,7 @@ TEST_F(NativeEditorTest, EngineSwitchSavesEveryDirtyWindowFirst)
     select(QStringLiteral("s.py"));
     registry.activate(model.session.get());
     QTest::keyClicks(&view(), QStringLiteral("#"));
-    ASSERT_TRUE(model->documentState().isDirty());
+    ASSERT_TRUE(workspaceParts(*model).documentState.isDirty());
 
     manager.switchEngine(QuelboEditorEngine::native);
     EXPECT_TRUE(manager.isSwitching());

@@ -61,7 +61,7 @@ def test_area():
             QApplication::setPalette(lightPalette());
         const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
         model = makeSession(); // each picture starts from a fresh window
-        model->editorBridge().activeEngine = QuelboEditorEngine::native;
+        workspaceParts(*model).editorBridge.activeEngine = QuelboEditorEngine::native;
         makeEditor();
         editor->resize(820, 440);
         select(QStringLiteral("test_shapes.py"));
@@ -150,7 +150,7 @@ TEST_F(GalleryTest, LanguageRequestRefusedForALargeModule)
         else
             QApplication::setPalette(lightPalette());
         model = makeSession();
-        model->editorBridge().activeEngine = QuelboEditorEngine::native;
+        workspaceParts(*model).editorBridge.activeEngine = QuelboEditorEngine::native;
         makeEditor();
         editor->resize(820, 440);
         select(QStringLiteral("readings_table.py"));

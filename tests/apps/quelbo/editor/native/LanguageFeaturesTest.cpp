@@ -11,6 +11,7 @@
 #include <QPromise>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ protected:
     }
     void useHelper(bool available)
     {
-        model->helperStatus().reportStatus(available);
+        workspaceParts(*model).helperStatus.reportStatus(available);
     }
     void runAndWait(const std::function<void()> &start)
     {
@@ -131,7 +132,7 @@ TEST_F(LanguageFeaturesTest, FeatureFlowAsksTheHelperFirstAndFallsBackToTheToolc
         coordinator().lastLanguageMessage.clear();
         model->setErrorMessage(std::nullopt);
         useHelper(c.helperAvailable);
-        runAndWait([&] { model->editorBridge().performCommand(QStringLiteral("projectQuickDocumentation")); });
+        runAndWait([&] { workspaceParts(*model).editorBridge.performCommand(QStringLiteral("projectQuickDocumentation")); });
         EXPECT_EQ(service->calls, c.calls) << c.name;
         EXPECT_EQ(coordinator().lastLanguageMessage, c.shown) << c.name;
         EXPECT_EQ(model->errorMessage(), c.error) << c.name;
@@ -149,10 +150,10 @@ TEST_F(NativeEditorTest, HelperRequestCarriesTheEditorStateThroughTheWindowsClie
     fake.route("POST", "/v1/project/language-feature", FakeHelper::Response{200, R"({"ok":true,"hover":"path docs"})"});
     makeEditor();
     select(QStringLiteral("m.py"));
-    model->helperStatus().reportStatus(true);
+    workspaceParts(*model).helperStatus.reportStatus(true);
     view().setSelectedRange({13, 0});
     QSignalSpy finished(&coordinator(), &QuelboCodeEditorController::languageRequestFinished);
-    model->editorBridge().performCommand(QStringLiteral("projectQuickDocumentation"));
+    workspaceParts(*model).editorBridge.performCommand(QStringLiteral("projectQuickDocumentation"));
     QTRY_COMPARE(finished.count(), 1);
     EXPECT_EQ(coordinator().lastLanguageMessage, QStringLiteral("path docs"));
 
@@ -224,7 +225,7 @@ TEST_F(LanguageFeaturesTest, RepliesToAnOlderTextOrRequestAreDropped)
     // Showing another file while a request runs drops its reply too.
     write(QStringLiteral("other.py"), QByteArray("y = 1\n"));
     service->toolchain = {hoverReply(QStringLiteral("doc"))};
-    model->editorBridge().performCommand(QStringLiteral("projectQuickDocumentation"));
+    workspaceParts(*model).editorBridge.performCommand(QStringLiteral("projectQuickDocumentation"));
     select(QStringLiteral("other.py"));
     service->release();
     QTRY_COMPARE(finished.count(), 2);
@@ -237,7 +238,7 @@ TEST_F(LanguageFeaturesTest, ARequestThatWaitsSaysSoBesideTheCaretUntilItsAnswer
     service->hold = true;
     service->toolchain = {hoverReply(QStringLiteral("doc"))};
     QSignalSpy finished(&coordinator(), &QuelboCodeEditorController::languageRequestFinished);
-    model->editorBridge().performCommand(QStringLiteral("projectQuickDocumentation"));
+    workspaceParts(*model).editorBridge.performCommand(QStringLiteral("projectQuickDocumentation"));
     const QRegularExpression counted(QStringLiteral("^Waiting for the checker\u2026 (\\d+) s"));
     QTRY_VERIFY_WITH_TIMEOUT(counted.match(coordinator().lastLanguageMessage).hasMatch(), 10000);
     service->release();
@@ -248,7 +249,7 @@ TEST_F(LanguageFeaturesTest, ARequestThatWaitsSaysSoBesideTheCaretUntilItsAnswer
 TEST_F(LanguageFeaturesTest, WithoutTheLanguageServerNothingIsSent)
 {
     model->projectStore().project.languageServerEnabled = false;
-    model->editorBridge().performCommand(QStringLiteral("projectGoToDefinition"));
+    workspaceParts(*model).editorBridge.performCommand(QStringLiteral("projectGoToDefinition"));
     EXPECT_EQ(coordinator().lastLanguageMessage, QStringLiteral("Enable the project language server to use language intelligence."));
     QTest::keyClick(&view(), Qt::Key_Space, Qt::ControlModifier);
     EXPECT_TRUE(view().isCompletionVisible());
@@ -273,7 +274,7 @@ TEST_F(LanguageFeaturesTest, ADocumentTooLargeToServeIsRefusedAtOnceBesideTheCar
     service->helper = {hoverReply(QStringLiteral("doc"))};
     const QString reason = *QuelboLanguageDocumentLimit::refusal(big.size());
 
-    runAndWait([&] { model->editorBridge().performCommand(QStringLiteral("projectQuickDocumentation")); });
+    runAndWait([&] { workspaceParts(*model).editorBridge.performCommand(QStringLiteral("projectQuickDocumentation")); });
     EXPECT_EQ(coordinator().lastLanguageMessage, reason);
     ASSERT_TRUE(coordinator().languagePopup);
     EXPECT_TRUE(coordinator().languagePopup->isVisible());
@@ -306,10 +307,10 @@ TEST_F(LanguageFeaturesTest, TheRenamePromptAcceptsOnlyIdentifiers)
     };
     for (const QString &bad : {QStringLiteral("1abc"), QStringLiteral("a b"), QString()}) {
         answer = bad;
-        model->editorBridge().performCommand(QStringLiteral("projectRenameSymbol"));
+        workspaceParts(*model).editorBridge.performCommand(QStringLiteral("projectRenameSymbol"));
     }
     answer.reset();
-    model->editorBridge().performCommand(QStringLiteral("projectRenameSymbol"));
+    workspaceParts(*model).editorBridge.performCommand(QStringLiteral("projectRenameSymbol"));
     EXPECT_EQ(offered, QStringLiteral("path"));
     EXPECT_TRUE(service->calls.isEmpty());
 
@@ -318,7 +319,7 @@ TEST_F(LanguageFeaturesTest, TheRenamePromptAcceptsOnlyIdentifiers)
     renamed.references = {{file(QStringLiteral("m.py")), std::nullopt, 2, 4}};
     service->toolchain = {renamed};
     answer = QStringLiteral("  route  ");
-    runAndWait([&] { model->editorBridge().performCommand(QStringLiteral("projectRenameSymbol")); });
+    runAndWait([&] { workspaceParts(*model).editorBridge.performCommand(QStringLiteral("projectRenameSymbol")); });
     EXPECT_EQ(service->lastRequest.feature, QStringLiteral("references"));
     EXPECT_EQ(view().text(), QStringLiteral("import os\nos.route\n"));
     EXPECT_EQ(coordinator().lastLanguageMessage, QStringLiteral("Renamed to route\n1 edits across 1 files"));
@@ -345,7 +346,7 @@ protected:
         reply.ok = true;
         reply.references = std::move(references);
         service->toolchain = {reply};
-        runAndWait([&] { model->editorBridge().performCommand(QStringLiteral("projectRenameSymbol")); });
+        runAndWait([&] { workspaceParts(*model).editorBridge.performCommand(QStringLiteral("projectRenameSymbol")); });
     }
     QuelboHelperWire::LanguageDefinition at(const QString &relative, qint64 line, qint64 column) const
     {
@@ -366,7 +367,7 @@ TEST_F(RenameTest, OpenDocumentsChangeAsOneUndoStepAndClosedFilesOnDisk)
     EXPECT_EQ(coordinator().lastLanguageMessage, QStringLiteral("Renamed to welcome\n5 edits across 3 files"));
     EXPECT_EQ(view().text(), QStringLiteral("def welcome():\n    return 1\n\nprint(welcome())\n"));
     EXPECT_EQ(view().selectedRange(), (QuelboTextRange{7, 0})) << "the caret keeps its place in the name";
-    EXPECT_TRUE(model->documentState().isDirty());
+    EXPECT_TRUE(workspaceParts(*model).documentState.isDirty());
     EXPECT_EQ(read(QStringLiteral("a.py")), QByteArray(aText)) << "the shown file is edited, not written";
     EXPECT_EQ(read(QStringLiteral("c.py")), QByteArray("import a\na.welcome()\n"));
     EXPECT_EQ(read(QStringLiteral("b.py")), QByteArray("from a import welcome\nwelcome()\n"));
@@ -395,7 +396,7 @@ TEST_F(RenameTest, AFailedWriteChangesNothing)
         << coordinator().lastLanguageMessage.toStdString();
     EXPECT_EQ(view().text(), QString::fromUtf8(aText));
     EXPECT_FALSE(view().document()->isUndoAvailable());
-    EXPECT_FALSE(model->documentState().isDirty());
+    EXPECT_FALSE(workspaceParts(*model).documentState.isDirty());
     const QList<std::pair<QString, const char *>> files{{QStringLiteral("b.py"), bText}, {QStringLiteral("c.py"), cText}, {longName, cText}};
     for (const auto &[name, text] : files)
         EXPECT_EQ(read(name), QByteArray(text)) << name.toStdString();
@@ -419,20 +420,20 @@ TEST_F(NativeEditorTest, RenameAcrossTwoFilesThroughTheToolchain)
     write(QStringLiteral("a.py"), QByteArray("def greet():\n    return 'hi'\n"));
     write(QStringLiteral("b.py"), QByteArray("from a import greet\n\nprint(greet())\n"));
     makeEditor();
-    model->helperStatus().reportStatus(false);
+    workspaceParts(*model).helperStatus.reportStatus(false);
     select(QStringLiteral("a.py"));
     view().setSelectedRange({12, 0});
     QTest::keyClicks(&view(), QStringLiteral("  # unsaved")); // the rename works on the editor's text
     view().setSelectedRange({5, 0});
     coordinator().renamePrompt = [](const QString &) { return std::optional<QString>(QStringLiteral("welcome")); };
     QSignalSpy finished(&coordinator(), &QuelboCodeEditorController::languageRequestFinished);
-    model->editorBridge().performCommand(QStringLiteral("projectRenameSymbol"));
+    workspaceParts(*model).editorBridge.performCommand(QStringLiteral("projectRenameSymbol"));
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
     EXPECT_EQ(coordinator().lastLanguageMessage, QStringLiteral("Renamed to welcome\n3 edits across 2 files"));
     EXPECT_EQ(read(QStringLiteral("a.py")), QByteArray("def greet():\n    return 'hi'\n"));
     EXPECT_EQ(read(QStringLiteral("b.py")), QByteArray("from a import welcome\n\nprint(welcome())\n"));
     EXPECT_EQ(view().text(), QStringLiteral("def welcome():  # unsaved\n    return 'hi'\n"));
-    EXPECT_TRUE(model->documentState().isDirty());
+    EXPECT_TRUE(workspaceParts(*model).documentState.isDirty());
     view().undo();
     EXPECT_EQ(view().text(), QStringLiteral("def greet():  # unsaved\n    return 'hi'\n"));
 }
@@ -462,7 +463,7 @@ TEST_F(LanguageFeaturesTest, FindReferencesAwayFromANameSaysWhereToPutTheCaret)
         service->toolchain = {Reply{}};
         coordinator().lastLanguageMessage.clear();
         view().setSelectedRange({c.caret, 0});
-        model->editorBridge().performCommand(QStringLiteral("projectFindReferences"));
+        workspaceParts(*model).editorBridge.performCommand(QStringLiteral("projectFindReferences"));
         if (c.asks) {
             QTRY_VERIFY(!service->calls.isEmpty());
         } else {

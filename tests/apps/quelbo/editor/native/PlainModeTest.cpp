@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QSignalSpy>
 #include <QTextBlock>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ protected:
     void save()
     {
         bool saved = false;
-        model->documentSaving().saveSelectedFile(false, [&] { saved = true; });
+        workspaceParts(*model).documentSaving.saveSelectedFile(false, [&] { saved = true; });
         QTRY_VERIFY_WITH_TIMEOUT(saved, 30000);
     }
     const QuelboPieceMap &pieces() const { return view().pieceMap(); }
@@ -80,12 +81,12 @@ TEST_F(PlainModeTest, EditsAroundCutsChangeOnlyTheFileTextTheyTouch)
         QString expected = original;
         expected.replace(c.replaced.location, c.replaced.length, c.replacement);
         EXPECT_EQ(coordinator().text(), expected) << c.what;
-        EXPECT_EQ(model->editorBridge().currentText().result().value_or(QString()), expected) << c.what;
+        EXPECT_EQ(workspaceParts(*model).editorBridge.currentText().result().value_or(QString()), expected) << c.what;
         while (view().document()->isUndoAvailable())
             view().undo();
         EXPECT_EQ(coordinator().text(), original) << c.what << ": undone";
         EXPECT_EQ(pieces(), loaded) << c.what << ": the cuts are back as cuts";
-        EXPECT_FALSE(model->documentState().isDirty()) << c.what;
+        EXPECT_FALSE(workspaceParts(*model).documentState.isDirty()) << c.what;
     }
 
     // Undone and redone, a deletion across a cut stays exact.
@@ -206,7 +207,7 @@ TEST_F(PlainModeTest, LineCommandsTakeTheWholeFileLine)
         view().setSelectedRange(pieces().shownRange(c.selection));
         c.act();
         EXPECT_TRUE(coordinator().text() == c.expected) << c.what << ": " << firstDifference(coordinator().text(), c.expected);
-        EXPECT_TRUE(model->editorBridge().currentText().result().value_or(QString()) == c.expected) << c.what;
+        EXPECT_TRUE(workspaceParts(*model).editorBridge.currentText().result().value_or(QString()) == c.expected) << c.what;
         if (c.selectionAfter) {
             EXPECT_EQ(pieces().fileRange(view().selectedRange()), *c.selectionAfter) << c.what;
         }
@@ -264,8 +265,8 @@ TEST_F(PlainModeTest, ATabSwitchKeepsTheCutsAndTheUndo)
     QString expected = original;
     expected.insert(loaded.fileOffset(cut), u'X');
     const auto switchTo = [&](const QString &relative, const QString &text) {
-        model->editorTabs().openFile(url(relative));
-        return QTest::qWaitFor([&] { return model->editorBridge().currentText().result().value_or(QString()) == text; }, 10000);
+        workspaceParts(*model).editorTabs.openFile(url(relative));
+        return QTest::qWaitFor([&] { return workspaceParts(*model).editorBridge.currentText().result().value_or(QString()) == text; }, 10000);
     };
     ASSERT_TRUE(switchTo(QStringLiteral("other.py"), QStringLiteral("x = 1\n")));
     EXPECT_EQ(read(QStringLiteral("data.json")), expected.toUtf8()) << "saved on the switch, without a cut";
@@ -311,8 +312,8 @@ TEST_F(PlainModeTest, CopyFindLinesAndColumnsUseTheFileText)
     // The status: line 1 at the file's column, on either side of a cut.
     for (const qsizetype shown : {cut, cut + 1, cut + 10}) {
         view().setSelectedRange({shown, 0});
-        EXPECT_EQ(model->documentState().editorStatus().line, 1) << shown;
-        EXPECT_EQ(model->documentState().editorStatus().column, pieces().fileOffset(shown) + 1) << shown;
+        EXPECT_EQ(workspaceParts(*model).documentState.editorStatus().line, 1) << shown;
+        EXPECT_EQ(workspaceParts(*model).documentState.editorStatus().column, pieces().fileOffset(shown) + 1) << shown;
     }
     // An arrow key beside a cut moves by one character of the file.
     view().setFocus();
@@ -329,11 +330,11 @@ TEST_F(PlainModeTest, CopyFindLinesAndColumnsUseTheFileText)
     // Go to a line and column: the second line, and a column past a cut.
     coordinator().moveCaret(2, 3);
     EXPECT_EQ(view().pieceMap().fileOffset(view().selectedRange().location), original.indexOf(u'\n') + 3);
-    EXPECT_EQ(model->documentState().editorStatus().line, 2);
-    EXPECT_EQ(model->documentState().editorStatus().column, 3);
+    EXPECT_EQ(workspaceParts(*model).documentState.editorStatus().line, 2);
+    EXPECT_EQ(workspaceParts(*model).documentState.editorStatus().column, 3);
     coordinator().moveCaret(1, fileCut + 6);
     EXPECT_EQ(view().pieceMap().fileOffset(view().selectedRange().location), fileCut + 5);
-    EXPECT_EQ(model->documentState().editorStatus().column, fileCut + 6);
+    EXPECT_EQ(workspaceParts(*model).documentState.editorStatus().column, fileCut + 6);
 
     // The gutter: the line's pieces carry no numbers of their own.
     view().setSelectedRange({view().textLength(), 0});
@@ -378,7 +379,7 @@ TEST_F(PlainModeTest, AMegabytesLongLineOpensEditsAndSavesByteForByte)
     write(QStringLiteral("data.json"), json);
     makeEditor();
     QSignalSpy loaded(&coordinator(), &QuelboCodeEditorController::documentLoaded);
-    model->editorTabs().openFile(url(QStringLiteral("data.json")));
+    workspaceParts(*model).editorTabs.openFile(url(QStringLiteral("data.json")));
     ASSERT_TRUE(loaded.wait(60000));
     ASSERT_TRUE(coordinator().isPlainMode());
     EXPECT_GT(view().document()->blockCount(), 1000) << "the line is shown in pieces";

@@ -164,12 +164,12 @@ int main(int argc, char **argv)
     };
 
     const QUrl report = QUrl::fromLocalFile(project + "/report.py");
-    model->editorTabs().openFile(report);
+    workspaceParts(*model).editorTabs.openFile(report);
     if (!waitForEditor(window, report)) {
         std::fprintf(stderr, "the editor page did not load report.py\n");
         return 1;
     }
-    model->layoutModel().minimizeResultsSurface(); // the editor gets the whole column
+    workspaceParts(*model).layoutModel.minimizeResultsSurface(); // the editor gets the whole column
     workspaceParts(*model).bookmarksModel.toggleBreakpoint(report, 14);
     workspaceParts(*model).runModel.setDebugLocation(QuelboDebugLocation{report, 13});
     QuelboAceDiagnosticsPayload diagnostics;
@@ -244,7 +244,7 @@ int main(int argc, char **argv)
 
     // Another program writes the file while it has unsaved typing: the question.
     coordinator->evaluate(QStringLiteral("ace.edit('editor').navigateFileStart(); ace.edit('editor').insert('# my note\\n')"));
-    settleUntil([&] { return model->documentState().isDirty(); }, 10000);
+    settleUntil([&] { return workspaceParts(*model).documentState.isDirty(); }, 10000);
     write(project + "/report.py", "\"\"\"Weather readings, formatted by another program.\"\"\"\n");
     if (settleUntil([&] { return visibleTopLevel("QMessageBox") != nullptr; }, 20000)) {
         settle(400);
@@ -263,21 +263,21 @@ int main(int argc, char **argv)
     // A library file opened read-only names its package.
     const QString library = program.home.path() + "/venv/lib/python3.11/site-packages/flask/app.py";
     write(library, "class Flask:\n    \"\"\"The application object.\"\"\"\n");
-    model->editorTabs().openFile(QUrl::fromLocalFile(library));
+    workspaceParts(*model).editorTabs.openFile(QUrl::fromLocalFile(library));
     waitForEditor(window, QUrl::fromLocalFile(library));
     settle(1200);
     save(window, "editor-read-only-library");
 
     const QUrl readme = QUrl::fromLocalFile(project + "/README.md");
-    model->editorTabs().openFile(readme);
-    model->editorTabs().setEditorViewMode(QuelboEditorViewMode::split, readme);
+    workspaceParts(*model).editorTabs.openFile(readme);
+    workspaceParts(*model).editorTabs.setEditorViewMode(QuelboEditorViewMode::split, readme);
     waitForEditor(window, readme);
     settle(2500);
     save(window, "markdown-preview");
 
     const QUrl html = QUrl::fromLocalFile(project + "/page.html");
-    model->editorTabs().openFile(html);
-    model->editorTabs().setEditorViewMode(QuelboEditorViewMode::split, html);
+    workspaceParts(*model).editorTabs.openFile(html);
+    workspaceParts(*model).editorTabs.setEditorViewMode(QuelboEditorViewMode::split, html);
     waitForEditor(window, html);
     settle(2500);
     save(window, "html-preview");
@@ -290,14 +290,14 @@ int main(int argc, char **argv)
     table += "]\n";
     write(project + "/readings_table.py", table);
     const QUrl large = QUrl::fromLocalFile(project + "/readings_table.py");
-    model->editorTabs().setEditorViewMode(QuelboEditorViewMode::editor, html);
-    model->editorTabs().openFile(large);
+    workspaceParts(*model).editorTabs.setEditorViewMode(QuelboEditorViewMode::editor, html);
+    workspaceParts(*model).editorTabs.openFile(large);
     if (waitForEditor(window, large, 120000)) {
         coordinator = editorCoordinator(window);
         coordinator->evaluate(QStringLiteral("main.select_line(2, 6)"));
         settle(300);
         QSignalSpy finished(coordinator, &QuelboACEEditorCoordinator::languageRequestFinished);
-        model->editorBridge().performCommand(QStringLiteral("projectQuickDocumentation"));
+        workspaceParts(*model).editorBridge.performCommand(QStringLiteral("projectQuickDocumentation"));
         settleUntil([&] { return !finished.isEmpty(); });
         settle(600);
         save(window, "editor-language-too-large");

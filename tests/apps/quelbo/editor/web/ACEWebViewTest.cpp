@@ -103,19 +103,19 @@ TEST_F(ACEWebViewTest, LoadsTheSelectedFileWithItsModeAndReportsTheLoad)
     open(url);
     EXPECT_EQ(editorText(), "def main():\n    return 1\n");
     EXPECT_EQ(page(QStringLiteral("ace.edit('editor').session.getMode().$id")).toString(), "ace/mode/python");
-    EXPECT_EQ(model->documentState().dirtyTracker().persistedContents.value(url.toLocalFile()), "def main():\n    return 1\n")
+    EXPECT_EQ(workspaceParts(*model).documentState.dirtyTracker().persistedContents.value(url.toLocalFile()), "def main():\n    return 1\n")
         << "the model knows the loaded text";
     EXPECT_FALSE(model->errorMessage().has_value());
-    EXPECT_EQ(model->editorBridge().coordinator(), view->coordinator()) << "the coordinator joins the bridge";
-    auto text = await(model->editorBridge().currentText());
+    EXPECT_EQ(workspaceParts(*model).editorBridge.coordinator(), view->coordinator()) << "the coordinator joins the bridge";
+    auto text = await(workspaceParts(*model).editorBridge.currentText());
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(*text, "def main():\n    return 1\n") << "the bridge reads the page";
     page(QStringLiteral("main.select_line(2, 5)"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documentState().editorStatus().line == 2; }, 10000)) << "the page reports its caret";
-    EXPECT_EQ(model->documentState().editorStatus().column, 5);
-    EXPECT_EQ(model->documentState().editorStatus().lineEnding, "LF");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).documentState.editorStatus().line == 2; }, 10000)) << "the page reports its caret";
+    EXPECT_EQ(workspaceParts(*model).documentState.editorStatus().column, 5);
+    EXPECT_EQ(workspaceParts(*model).documentState.editorStatus().lineEnding, "LF");
     view.reset();
-    EXPECT_EQ(model->editorBridge().coordinator(), nullptr) << "a closed editor leaves the bridge";
+    EXPECT_EQ(workspaceParts(*model).editorBridge.coordinator(), nullptr) << "a closed editor leaves the bridge";
 }
 
 // A page made after another page's renderer was killed can load without the
@@ -136,7 +136,7 @@ TEST_F(ACEWebViewTest, APageThatLoadedWithoutItsMessageHandlersStillShowsTheFile
     ASSERT_TRUE(loaded.wait(60000)) << "the page loaded no document";
     EXPECT_EQ(editorText(), "print('shown')\n");
     page(QStringLiteral("main.select_line(1, 3)"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documentState().editorStatus().column == 3; }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).documentState.editorStatus().column == 3; }, 10000))
         << "the page's reports arrive through the handlers put in after the load";
 }
 
@@ -176,11 +176,11 @@ TEST_F(ACEWebViewTest, OpeningAnotherFileAtALineLandsOnThatLine)
     const QUrl second = put(QStringLiteral("second.py"), "x = 1\ny = 2\nz = 3\nw = 4\n");
     open(first);
     QSignalSpy loaded(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
-    model->editorTabs().openFile(second, 3);
+    workspaceParts(*model).editorTabs.openFile(second, 3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty() && loaded.last().first().toUrl() == second; }, 30000));
     EXPECT_EQ(editorText(), "x = 1\ny = 2\nz = 3\nw = 4\n");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documentState().editorStatus().line == 3; }, 10000))
-        << "caret on line " << model->documentState().editorStatus().line;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).documentState.editorStatus().line == 3; }, 10000))
+        << "caret on line " << workspaceParts(*model).documentState.editorStatus().line;
     EXPECT_EQ(page(QStringLiteral("ace.edit('editor').getCursorPosition().row")).toInt(), 2);
 }
 
@@ -202,7 +202,7 @@ TEST_F(ACEWebViewTest, ALongLoadCoversThePreviousFileUntilTheNewOneIsShown)
     EXPECT_FALSE(view->loadingCover()->isVisible());
 
     QSignalSpy loaded(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
-    model->editorTabs().openFile(big, 1);
+    workspaceParts(*model).editorTabs.openFile(big, 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->loadingCover()->isVisible() || !loaded.isEmpty(); }, 30000));
     EXPECT_TRUE(loaded.isEmpty()) << "the load ended before the cover's moment; the test needs a slower file";
     EXPECT_EQ(view->loadingCover()->geometry(), view->rect());
@@ -210,7 +210,7 @@ TEST_F(ACEWebViewTest, ALongLoadCoversThePreviousFileUntilTheNewOneIsShown)
     EXPECT_FALSE(view->loadingCover()->isVisible());
 
     loaded.clear();
-    model->editorTabs().openFile(other, 1);
+    workspaceParts(*model).editorTabs.openFile(other, 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty() && loaded.last().first().toUrl() == other; }, 30000));
     EXPECT_FALSE(view->loadingCover()->isVisible());
 }
@@ -226,14 +226,14 @@ TEST_F(ACEWebViewTest, ASearchResultOpensWithItsOccurrenceSelected)
         return page(QStringLiteral("var e = ace.edit('editor'); JSON.stringify([e.getSelectedText(), e.getCursorPosition()])")).toString();
     };
     QSignalSpy loaded(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
-    model->editorTabs().openFileSelecting(second, 2, 18, 5);
+    workspaceParts(*model).editorTabs.openFileSelecting(second, 2, 18, 5);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty() && loaded.last().first().toUrl() == second; }, 30000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return selected() == QStringLiteral("[\"total\",{\"row\":1,\"column\":22}]"); }, 10000))
         << selected().toStdString();
-    model->editorTabs().openFileSelecting(second, 2, 5, 7);
+    workspaceParts(*model).editorTabs.openFileSelecting(second, 2, 5, 7);
     EXPECT_TRUE(QTest::qWaitFor([&] { return selected() == QStringLiteral("[\"compute\",{\"row\":1,\"column\":11}]"); }, 10000))
         << selected().toStdString();
-    model->editorTabs().openFile(second, 3);
+    workspaceParts(*model).editorTabs.openFile(second, 3);
     EXPECT_TRUE(QTest::qWaitFor([&] { return selected() == QStringLiteral("[\"\",{\"row\":2,\"column\":0}]"); }, 10000))
         << "a place without a length only moves the caret: " << selected().toStdString();
 }
@@ -246,13 +246,13 @@ TEST_F(ACEWebViewTest, ASwitchNeverAnswersTheFileShownBeforeForTheNewOne)
     const QUrl second = put(QStringLiteral("second.py"), "x = 1\ny = 2\nz = 3\n");
     open(first);
     QSignalSpy loaded(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
-    model->editorTabs().openFile(second, 2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->editorTabs().selectedFileURL() == second; }, 10000));
-    const auto early = await(model->editorBridge().currentText());
+    workspaceParts(*model).editorTabs.openFile(second, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).editorTabs.selectedFileURL() == second; }, 10000));
+    const auto early = await(workspaceParts(*model).editorBridge.currentText());
     EXPECT_NE(early.value_or(QString()), "a = 1\n") << "the first file's text passed for the second's";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty(); }, 30000));
-    EXPECT_EQ(await(model->editorBridge().currentText()).value_or(QString()), "x = 1\ny = 2\nz = 3\n");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documentState().editorStatus().line == 2; }, 10000));
+    EXPECT_EQ(await(workspaceParts(*model).editorBridge.currentText()).value_or(QString()), "x = 1\ny = 2\nz = 3\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).documentState.editorStatus().line == 2; }, 10000));
 }
 
 // Each open file keeps its session in the page: coming back to a file shows
@@ -275,7 +275,7 @@ TEST_F(ACEWebViewTest, ATabSwitchKeepsCaretScrollFoldsAndUndoOfEachFile)
     const QString caret = page(QStringLiteral("JSON.stringify(ace.edit('editor').getCursorPosition())")).toString();
     const auto switchTo = [&](const QUrl &url) {
         QSignalSpy loaded(coordinator, &QuelboACEEditorCoordinator::documentLoadFinished);
-        model->editorTabs().openFile(url);
+        workspaceParts(*model).editorTabs.openFile(url);
         return QTest::qWaitFor([&] { return !loaded.isEmpty() && loaded.last().first().toUrl() == url; }, 30000);
     };
     ASSERT_TRUE(switchTo(second));
@@ -286,12 +286,12 @@ TEST_F(ACEWebViewTest, ATabSwitchKeepsCaretScrollFoldsAndUndoOfEachFile)
     EXPECT_EQ(page(QStringLiteral("JSON.stringify(ace.edit('editor').getCursorPosition())")).toString(), caret);
     EXPECT_EQ(page(QStringLiteral("ace.edit('editor').session.getScrollTop()")).toInt(), 2000);
     EXPECT_EQ(page(QStringLiteral("ace.edit('editor').session.getAllFolds().length")).toInt(), 1);
-    EXPECT_FALSE(model->documentState().isDirty());
+    EXPECT_FALSE(workspaceParts(*model).documentState.isDirty());
     page(QStringLiteral("main.run_commandx('undo')"));
     EXPECT_EQ(editorText(), QString::fromUtf8(long_)) << "the edit made before the switch is undone";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documentState().isDirty(); }, 10000)) << "the undo reached the model";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).documentState.isDirty(); }, 10000)) << "the undo reached the model";
     page(QStringLiteral("main.run_commandx('redo')"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->documentState().isDirty(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !workspaceParts(*model).documentState.isDirty(); }, 10000));
 
     // The second file changes on disk while the first is shown.
     write(QStringLiteral("second.py"), "x = 2\ny = 3\n");
@@ -302,11 +302,11 @@ TEST_F(ACEWebViewTest, ATabSwitchKeepsCaretScrollFoldsAndUndoOfEachFile)
     // An edit given up when leaving the file is gone when coming back.
     autoSave = false;
     page(QStringLiteral("ace.edit('editor').insert('lost ')"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documentState().isDirty(); }, 10000));
-    model->editorTabs().openFile(first);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->editorTabs().unsavedChangesConfirmationURL().has_value(); }, 10000));
-    model->editorTabs().discardUnsavedChangesAndContinue();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->editorTabs().selectedFileURL() == first; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).documentState.isDirty(); }, 10000));
+    workspaceParts(*model).editorTabs.openFile(first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).editorTabs.unsavedChangesConfirmationURL().has_value(); }, 10000));
+    workspaceParts(*model).editorTabs.discardUnsavedChangesAndContinue();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).editorTabs.selectedFileURL() == first; }, 10000));
     ASSERT_TRUE(switchTo(second));
     EXPECT_EQ(editorText(), "x = 2\ny = 3\n");
 }
@@ -370,7 +370,7 @@ TEST_F(ACEWebViewTest, AKilledRendererKeepsTheEditsAndNeverHoldsUpASave)
     QSignalSpy reported(coordinator, &QuelboACEEditorCoordinator::contentReported);
     page(QStringLiteral("var e = ace.edit('editor'); e.gotoLine(2, 5); e.insert('34')"));
     ASSERT_TRUE(reported.wait(10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->documentState().editorStatus().line == 2 && model->documentState().editorStatus().column == 8; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).documentState.editorStatus().line == 2 && workspaceParts(*model).documentState.editorStatus().column == 8; }, 10000));
 
     // A stopped renderer answers nothing: the call ends at the time limit.
     const qint64 pid = webPage->renderProcessPid();
@@ -386,8 +386,8 @@ TEST_F(ACEWebViewTest, AKilledRendererKeepsTheEditsAndNeverHoldsUpASave)
     QSignalSpy loaded(coordinator, &QuelboACEEditorCoordinator::documentLoadFinished);
     ::kill(pid_t(pid), SIGKILL);
     ASSERT_TRUE(ended.wait(10000));
-    model->documentSaving().saveSelectedFile();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->documentSaving().isSaving() && !model->documentState().isDirty(); }, 5000));
+    workspaceParts(*model).documentSaving.saveSelectedFile();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !workspaceParts(*model).documentSaving.isSaving() && !workspaceParts(*model).documentState.isDirty(); }, 5000));
     EXPECT_EQ(read(QStringLiteral("crash.py")), QByteArray("a = 1\nb = 234\n"));
 
     ASSERT_TRUE(loaded.wait(60000)) << "the page did not come back";
@@ -395,8 +395,8 @@ TEST_F(ACEWebViewTest, AKilledRendererKeepsTheEditsAndNeverHoldsUpASave)
     EXPECT_EQ(page(QStringLiteral("JSON.stringify(ace.edit('editor').getCursorPosition())")).toString(), "{\"row\":1,\"column\":7}");
     EXPECT_TRUE(model->errorMessage().value_or(QString()).contains(QStringLiteral("stopped unexpectedly")));
     page(QStringLiteral("ace.edit('editor').insert('5')"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documentState().isDirty(); }, 10000)) << "typing reaches the window again";
-    EXPECT_EQ(await(model->editorBridge().currentText()).value_or(QString()), "a = 1\nb = 2345\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).documentState.isDirty(); }, 10000)) << "typing reaches the window again";
+    EXPECT_EQ(await(workspaceParts(*model).editorBridge.currentText()).value_or(QString()), "a = 1\nb = 2345\n");
 }
 
 TEST_F(ACEWebViewTest, TextWithAccentsEmojiAndCarriageReturnsRoundTrips)
@@ -408,7 +408,7 @@ TEST_F(ACEWebViewTest, TextWithAccentsEmojiAndCarriageReturnsRoundTrips)
     EXPECT_EQ(*content, text);
 
     const QString replacement = QStringLiteral("x = 'ü🙂'\r\ny = \"\\\\'\"\r\n");
-    ASSERT_TRUE(await(model->editorBridge().replaceContentUndoable(replacement)).has_value());
+    ASSERT_TRUE(await(workspaceParts(*model).editorBridge.replaceContentUndoable(replacement)).has_value());
     content = await(view->coordinator()->currentContent());
     ASSERT_TRUE(content.has_value());
     EXPECT_EQ(*content, replacement);
@@ -424,19 +424,19 @@ TEST_F(ACEWebViewTest, AByteOrderMarkSurvivesEditAndSave)
     open(url);
     EXPECT_EQ(editorText(), "x = 1\n") << "the mark is not text to edit";
     page(QStringLiteral("ace.edit('editor').session.insert({row: 1, column: 0}, 'y = 2\\n')"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documentState().isDirty(); }, 10000));
-    model->documentSaving().saveSelectedFile();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->documentSaving().isSaving() && !model->documentState().isDirty(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).documentState.isDirty(); }, 10000));
+    workspaceParts(*model).documentSaving.saveSelectedFile();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !workspaceParts(*model).documentSaving.isSaving() && !workspaceParts(*model).documentState.isDirty(); }, 10000));
     QFile file(url.toLocalFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBFx = 1\ny = 2\n"));
 
     // Typing the edit back makes the document clean: the mark is part of both texts.
     page(QStringLiteral("ace.edit('editor').undo()"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documentState().isDirty(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).documentState.isDirty(); }, 10000));
     page(QStringLiteral("ace.edit('editor').redo()"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->documentState().isDirty(); }, 10000));
-    ASSERT_TRUE(await(model->editorBridge().replaceContentUndoable(*await(model->editorBridge().currentText()))).has_value());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !workspaceParts(*model).documentState.isDirty(); }, 10000));
+    ASSERT_TRUE(await(workspaceParts(*model).editorBridge.replaceContentUndoable(*await(workspaceParts(*model).editorBridge.currentText()))).has_value());
     EXPECT_EQ(editorText(), "x = 1\ny = 2\n") << "a replacement read from the editor adds no second mark";
 }
 
@@ -453,14 +453,14 @@ TEST_F(ACEWebViewTest, SavingKeepsEverythingButTheEdit)
         view.reset();
         open(fileURL);
         const bool readOnly = c.saved == nullptr;
-        EXPECT_EQ(model->documentState().readOnlyReason(fileURL).has_value(), readOnly) << c.name;
+        EXPECT_EQ(workspaceParts(*model).documentState.readOnlyReason(fileURL).has_value(), readOnly) << c.name;
         EXPECT_FALSE(page(QStringLiteral("ace.edit('editor').getReadOnly()")).toBool()) << c.name;
         page(QStringLiteral("(function () { var s = ace.edit('editor').session; var row = 0;"
                             " while (!s.getLine(row).startsWith('b = 2')) ++row;"
                             " s.insert({row: row, column: 0}, '#'); return row; })()"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return model->documentState().isDirty(); }, 10000)) << c.name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).documentState.isDirty(); }, 10000)) << c.name;
         bool saved = false;
-        model->documentSaving().saveSelectedFile(false, [&] { saved = true; });
+        workspaceParts(*model).documentSaving.saveSelectedFile(false, [&] { saved = true; });
         ASSERT_TRUE(QTest::qWaitFor([&] { return saved; }, 10000)) << c.name;
         QFile file(fileURL.toLocalFile());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -468,10 +468,10 @@ TEST_F(ACEWebViewTest, SavingKeepsEverythingButTheEdit)
         struct stat status {};
         ASSERT_EQ(::stat(QFile::encodeName(fileURL.toLocalFile()).constData(), &status), 0);
         EXPECT_EQ(status.st_mode & 07777, c.mode) << c.name;
-        EXPECT_EQ(model->documentSaving().readOnlySaveConfirmationURL().has_value(), readOnly) << c.name;
-        EXPECT_EQ(model->documentState().isDirty(), readOnly) << c.name;
-        model->documentSaving().dismissReadOnlySave();
-        model->editorTabs().discardUnsavedChangesAndContinue();
+        EXPECT_EQ(workspaceParts(*model).documentSaving.readOnlySaveConfirmationURL().has_value(), readOnly) << c.name;
+        EXPECT_EQ(workspaceParts(*model).documentState.isDirty(), readOnly) << c.name;
+        workspaceParts(*model).documentSaving.dismissReadOnlySave();
+        workspaceParts(*model).editorTabs.discardUnsavedChangesAndContinue();
     }
 }
 
@@ -489,7 +489,7 @@ TEST_F(ACEWebViewTest, AFileOutsideTheProjectOpensReadOnly)
     }
     open(QUrl::fromLocalFile(stub));
     EXPECT_EQ(editorText(), "def len(obj) -> int: ...\n");
-    EXPECT_EQ(model->documentState().readOnlyReason(QUrl::fromLocalFile(stub)), QuelboDocumentStateModel::ReadOnlyReason::outsideProject);
+    EXPECT_EQ(workspaceParts(*model).documentState.readOnlyReason(QUrl::fromLocalFile(stub)), QuelboDocumentStateModel::ReadOnlyReason::outsideProject);
     EXPECT_TRUE(page(QStringLiteral("ace.edit('editor').getReadOnly()")).toBool());
 
     view.reset();
@@ -531,8 +531,8 @@ TEST_F(ACEWebViewTest, AOneLineJsonFileOfMegabytesNeverReachesThePage)
     const QUrl fileURL = put(QStringLiteral("data.json"), oneLineJson(5'700'000));
     QSignalSpy started(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadStarted);
     openInModel(fileURL);
-    ASSERT_TRUE(model->documentState().isPlainDocument(fileURL));
-    EXPECT_EQ(model->editorBridge().shownEngine(), QuelboEditorEngine::native);
+    ASSERT_TRUE(workspaceParts(*model).documentState.isPlainDocument(fileURL));
+    EXPECT_EQ(workspaceParts(*model).editorBridge.shownEngine(), QuelboEditorEngine::native);
     QTest::qWait(300); // the page's next updates come and go
     EXPECT_TRUE(started.isEmpty()) << "the page was asked for the file";
     EXPECT_EQ(view->coordinator()->loadedURL, small);
@@ -546,7 +546,7 @@ TEST_F(ACEWebViewTest, TextsOfEveryBase64PaddingRoundTrip)
     // UTF-8 lengths 0 to 5 and 8: no padding, one or two padding characters.
     for (const QString &text : {QString(), QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("abc"), QStringLiteral("é"),
                                 QStringLiteral("é\r\n"), QStringLiteral("🐍\r\n\t~")}) {
-        ASSERT_TRUE(await(model->editorBridge().replaceContentUndoable(text)).has_value());
+        ASSERT_TRUE(await(workspaceParts(*model).editorBridge.replaceContentUndoable(text)).has_value());
         const auto content = await(view->coordinator()->currentContent());
         ASSERT_TRUE(content.has_value());
         EXPECT_EQ(*content, text);
@@ -566,7 +566,7 @@ TEST_F(ACEWebViewTest, EveryPageCallAnswers)
     EXPECT_EQ(selection->location, 12) << "line 2, column 3 is UTF-16 offset 12";
     EXPECT_EQ(selection->length, 0);
     page(QStringLiteral("ace.edit('editor').selection.setSelectionRange({start:{row:0,column:0},end:{row:0,column:5}})"));
-    selection = await(model->editorBridge().selectionRange());
+    selection = await(workspaceParts(*model).editorBridge.selectionRange());
     EXPECT_EQ(*selection, (QuelboEditorSelection{0, 5}));
 
     const QVariantMap rect = page(QStringLiteral("main.cursor_client_rect()")).toMap();
@@ -613,7 +613,7 @@ TEST_F(ACEWebViewTest, CommandNamesWithQuotesAndBackslashesArriveIntact)
     open(put(QStringLiteral("commands.py"), "x = 1\n"));
     page(QStringLiteral("window.__names = []; main.run_commandx = function (name) { __names.push(name); return true; }"));
     const QString name = QStringLiteral("it's a \\ test \\' end");
-    model->editorBridge().performCommand(name);
+    workspaceParts(*model).editorBridge.performCommand(name);
     EXPECT_TRUE(QTest::qWaitFor([&] { return page(QStringLiteral("__names.length")).toInt() == 1; }, 10000));
     EXPECT_EQ(page(QStringLiteral("__names[0]")).toString(), name);
 }
@@ -638,16 +638,16 @@ TEST_F(ACEWebViewTest, ABurstOfTypingGivesOneChangeNotification)
 {
     open(put(QStringLiteral("typing.py"), "x = 1\n"));
     QSignalSpy reported(view->coordinator(), &QuelboACEEditorCoordinator::contentReported);
-    QSignalSpy revisions(&model->documentState(), &QuelboDocumentStateModel::editorRevisionChanged);
+    QSignalSpy revisions(&workspaceParts(*model).documentState, &QuelboDocumentStateModel::editorRevisionChanged);
     page(QStringLiteral("var e = ace.edit('editor'); e.navigateFileEnd(); for (var i = 0; i < 12; i++) e.insert('y');"));
     ASSERT_TRUE(reported.wait(10000));
     QTest::qWait(400); // a second report would come within the page's short gathering time
     EXPECT_EQ(reported.size(), 1);
     EXPECT_EQ(revisions.size(), 1) << "one edit notification reached the model";
-    EXPECT_TRUE(model->documentState().isDirty());
+    EXPECT_TRUE(workspaceParts(*model).documentState.isDirty());
     page(QStringLiteral("var e = ace.edit('editor'); for (var i = 0; i < 12; i++) e.remove('left');"));
     ASSERT_TRUE(reported.wait(10000));
-    EXPECT_FALSE(model->documentState().isDirty()) << "typing it back makes the document clean again";
+    EXPECT_FALSE(workspaceParts(*model).documentState.isDirty()) << "typing it back makes the document clean again";
 }
 
 // Typing "Squa" opens the completion popup; typing on past the end of the
@@ -1154,7 +1154,7 @@ TEST_F(ACEWebViewTest, ARunningCheckOfTheShownFileFadesItsMarksAndSaysSo)
 
     const auto switchTo = [&](const QUrl &target) {
         QSignalSpy loaded(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
-        model->editorTabs().openFile(target);
+        workspaceParts(*model).editorTabs.openFile(target);
         return QTest::qWaitFor([&] { return !loaded.isEmpty() && loaded.last().first().toUrl() == target; }, 30000);
     };
     ASSERT_TRUE(switchTo(other));
@@ -1189,7 +1189,7 @@ TEST_F(ACEWebViewTest, ASwitchToAKeptSessionIsOnePageCallCarryingFlagAndProblems
     QuelboACEEditorCoordinator *coordinator = view->coordinator();
     const auto switchTo = [&](const QUrl &url) {
         QSignalSpy loaded(coordinator, &QuelboACEEditorCoordinator::documentLoadFinished);
-        model->editorTabs().openFile(url);
+        workspaceParts(*model).editorTabs.openFile(url);
         return QTest::qWaitFor([&] { return !loaded.isEmpty() && loaded.last().first().toUrl() == url; }, 30000);
     };
     ASSERT_TRUE(switchTo(stub));
@@ -1232,7 +1232,7 @@ TEST_F(ACEWebViewTest, AKeptSessionShownAgainWrapsAtTheEditorsWidth)
     QuelboACEEditorCoordinator *coordinator = view->coordinator();
     const auto switchTo = [&](const QUrl &url) {
         QSignalSpy loaded(coordinator, &QuelboACEEditorCoordinator::documentLoadFinished);
-        model->editorTabs().openFile(url);
+        workspaceParts(*model).editorTabs.openFile(url);
         return QTest::qWaitFor([&] { return !loaded.isEmpty() && loaded.last().first().toUrl() == url; }, 30000);
     };
     const QString limits = QStringLiteral("var e = ace.edit('editor'), r = e.renderer; e.session.getUseWrapMode() + ':' + e.session.getWrapLimit()"
@@ -1248,6 +1248,33 @@ TEST_F(ACEWebViewTest, AKeptSessionShownAgainWrapsAtTheEditorsWidth)
     ASSERT_TRUE(switchTo(wide));
     EXPECT_TRUE(QTest::qWaitFor(wrappedAtWidth, 10000)) << page(limits).toString().toStdString();
     EXPECT_GT(page(QStringLiteral("ace.edit('editor').session.getScreenLength()")).toInt(), rowsBefore) << "the narrower view wraps into more rows";
+}
+
+// A long soft-wrapped file shows before its wrap is laid out far below the
+// view: a row placed before the user acts sits where the whole layout puts
+// it, and the first key lays out the rest.
+TEST_F(ACEWebViewTest, ALongWrappedFileLaysOutItsWrapBelowTheViewAtTheFirstKey)
+{
+    // Lines of one length, so that each wraps into as many rows as the first.
+    QByteArray text;
+    for (int line = 0; line < 2000; ++line)
+        text += "v" + QByteArray::number(10000 + line) + " = '" + QByteArray(200, 'w') + "'\n";
+    open(put(QStringLiteral("long.py"), text));
+    const QString wrapped = QStringLiteral("var s = ace.edit('editor').session; s.getUseWrapMode() && s.getWrapLimit() > 0");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page(wrapped).toBool(); }, 10000));
+    const int rows = page(QStringLiteral("ace.edit('editor').session.getRowLength(0)")).toInt();
+    ASSERT_GE(rows, 2) << "the lines wrap";
+    const QString length = QStringLiteral("ace.edit('editor').session.getScreenLength()");
+    const QString far = QStringLiteral("ace.edit('editor').session.documentToScreenRow(1500, 0)");
+    const int whole = 2000 * rows + 1; // and the empty line after the last break
+    EXPECT_LT(page(length).toInt(), whole) << "the rows below were laid out before the first act";
+    EXPECT_EQ(page(far).toInt(), 1500 * rows);
+
+    page(QStringLiteral("ace.edit('editor').focus()"));
+    QWidget *keys = view->webView()->focusProxy() ? view->webView()->focusProxy() : view->webView();
+    QTest::keyClick(keys, Qt::Key_Right);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page(length).toInt() == whole; }, 10000)) << page(length).toInt();
+    EXPECT_EQ(page(far).toInt(), 1500 * rows);
 }
 
 // Rename Symbol asks in the application's dialog, never the page's prompt,
@@ -1266,7 +1293,7 @@ TEST_F(ACEWebViewTest, RenameAsksInADialog)
         asked << word;
         return std::optional<QString>(QStringLiteral(" amount "));
     };
-    model->editorBridge().performCommand(QStringLiteral("projectRenameSymbol"));
+    workspaceParts(*model).editorBridge.performCommand(QStringLiteral("projectRenameSymbol"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return page(QStringLiteral("__renamed.length")).toInt() == 1; }, 10000));
     EXPECT_EQ(asked, QStringList{QStringLiteral("total")}) << "the dialog starts from the word at the caret";
     const auto decoded = [&](const char *script) {
@@ -1295,7 +1322,7 @@ protected:
     bool switchTo(const QUrl &url)
     {
         QSignalSpy loaded(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
-        model->editorTabs().openFile(url);
+        workspaceParts(*model).editorTabs.openFile(url);
         return QTest::qWaitFor([&] { return !loaded.isEmpty() && loaded.last().first().toUrl() == url; }, 30000);
     }
     // The request as the page forms it for the text shown now.
@@ -1308,7 +1335,7 @@ protected:
         asked.content = editorText();
         asked.renamedSymbol = QStringLiteral("greet");
         asked.renameTo = QStringLiteral("welcome");
-        asked.revision = model->documentState().editorRevision();
+        asked.revision = workspaceParts(*model).documentState.editorRevision();
         return asked;
     }
     void rename(const QuelboACEEditorCoordinator::LanguageRequest &asked, QList<QuelboHelperWire::LanguageDefinition> references)
@@ -1353,8 +1380,8 @@ TEST_F(ACEWebViewRenameTest, OpenSessionsChangeAsOneUndoStepAndClosedFilesOnDisk
     EXPECT_EQ(read(QStringLiteral("b.py")), QByteArray("from a import welcome\nwelcome()\n"));
     EXPECT_EQ(read(QStringLiteral("c.py")), QByteArray("import a\na.welcome()\n"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !reported.isEmpty(); }, 10000));
-    EXPECT_EQ(await(model->editorBridge().currentText()).value_or(QString()), shownAfter) << "the edit reached the window";
-    EXPECT_TRUE(model->documentState().isDirty());
+    EXPECT_EQ(await(workspaceParts(*model).editorBridge.currentText()).value_or(QString()), shownAfter) << "the edit reached the window";
+    EXPECT_TRUE(workspaceParts(*model).documentState.isDirty());
 
     reported.clear();
     page(QStringLiteral("ace.edit('editor').undo()"));
@@ -1362,8 +1389,8 @@ TEST_F(ACEWebViewRenameTest, OpenSessionsChangeAsOneUndoStepAndClosedFilesOnDisk
     ASSERT_TRUE(QTest::qWaitFor([&] { return !reported.isEmpty(); }, 10000));
 
     // The file open in a kept session shows the rename and undoes it in one step too.
-    model->documentSaving().saveSelectedFile();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->documentState().isDirty(); }, 10000));
+    workspaceParts(*model).documentSaving.saveSelectedFile();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !workspaceParts(*model).documentState.isDirty(); }, 10000));
     ASSERT_TRUE(switchTo(b));
     EXPECT_EQ(editorText(), QStringLiteral("from a import welcome\nwelcome()\n"));
     ASSERT_TRUE(hasUndo()) << "the kept session took the edit; a fresh load has no undo";
@@ -1467,8 +1494,8 @@ TEST_F(ACEWebViewTest, AnUnreadableFileLeavesAnEmptyEditorThatCannotBeSaved)
 {
     open(put(QStringLiteral("first.py"), "previous = True\n"));
     const QUrl missing = url(QStringLiteral("missing.py"));
-    model->editorTabs().openFile(missing);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->editorTabs().selectedFileURL() == missing; }, 10000));
+    workspaceParts(*model).editorTabs.openFile(missing);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).editorTabs.selectedFileURL() == missing; }, 10000));
     // The window's new editor for the newly selected file.
     view = std::make_unique<QuelboACEWebView>(editorModelsOf(*model));
     view->resize(700, 420);
@@ -1479,12 +1506,12 @@ TEST_F(ACEWebViewTest, AnUnreadableFileLeavesAnEmptyEditorThatCannotBeSaved)
     EXPECT_EQ(*model->errorMessage(), QStringLiteral("The file \u201cmissing.py\u201d couldn\u2019t be opened. No such file or directory"));
     EXPECT_EQ(editorText(), "") << "never the previous file's text";
     EXPECT_TRUE(page(QStringLiteral("ace.edit('editor').getReadOnly()")).toBool());
-    auto content = await(model->editorBridge().currentText());
+    auto content = await(workspaceParts(*model).editorBridge.currentText());
     ASSERT_FALSE(content.has_value()) << "nothing can read the document to save it";
     EXPECT_EQ(content.error(), QuelboEditorError::editorUnavailable());
-    EXPECT_FALSE(await(model->editorBridge().replaceContentUndoable(QStringLiteral("typed"))).has_value());
-    model->documentSaving().saveSelectedFile();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->documentSaving().isSaving(); }, 10000));
+    EXPECT_FALSE(await(workspaceParts(*model).editorBridge.replaceContentUndoable(QStringLiteral("typed"))).has_value());
+    workspaceParts(*model).documentSaving.saveSelectedFile();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !workspaceParts(*model).documentSaving.isSaving(); }, 10000));
     EXPECT_FALSE(QFileInfo::exists(missing.toLocalFile())) << "the save wrote nothing";
     model->setErrorMessage(std::nullopt);
     QTest::qWait(100);
@@ -1513,7 +1540,7 @@ TEST_F(ACEWebViewTest, APipeIsRefusedWithoutWaiting)
     ASSERT_TRUE(model->errorMessage().has_value());
     EXPECT_EQ(*model->errorMessage(),
               QStringLiteral("The file \u201cpipe.py\u201d couldn\u2019t be opened. It is a named pipe, not a file Quelbo can open."));
-    EXPECT_FALSE(await(model->editorBridge().currentText()).has_value()) << "nothing can be saved over it";
+    EXPECT_FALSE(await(workspaceParts(*model).editorBridge.currentText()).has_value()) << "nothing can be saved over it";
 }
 
 TEST_F(ACEWebViewTest, AppearancePushesACopyOfTheSettings)
@@ -1713,12 +1740,12 @@ TEST_F(EditorModelTest, PageMessagesReachTheModel)
 
     const QVariantMap status{{"line", 4}, {"column", 2}, {"lineEnding", "LF"}, {"usesSpaces", true}, {"tabSize", 4}};
     coordinator.handleScriptMessage(QStringLiteral("msg"), QVariantMap{{"editor_status", status}});
-    EXPECT_EQ(model->documentState().editorStatus(), (QuelboEditorCaretStatus{4, 2, "LF", true, 4}));
+    EXPECT_EQ(workspaceParts(*model).documentState.editorStatus(), (QuelboEditorCaretStatus{4, 2, "LF", true, 4}));
     QVariantMap partial = status;
     partial.remove("tabSize");
     partial["line"] = 9;
     coordinator.handleScriptMessage(QStringLiteral("msg"), QVariantMap{{"editor_status", partial}});
-    EXPECT_EQ(model->documentState().editorStatus().line, 4) << "a status without tabSize keeps the previous one";
+    EXPECT_EQ(workspaceParts(*model).documentState.editorStatus().line, 4) << "a status without tabSize keeps the previous one";
 
     coordinator.handleScriptMessage(QStringLiteral("log"), QVariant(5));
     coordinator.requestDocument(fileURL, true);
@@ -1804,7 +1831,7 @@ TEST_F(ACEWebViewTest, KeysAndASaveWhileALargeFileLoadsAreKeptAndTheViewFollowsT
     window.setCentralWidget(editor);
     auto *save = new QAction(QStringLiteral("Save"), &window);
     save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    QObject::connect(save, &QAction::triggered, [&] { model->documentSaving().saveSelectedFile(); });
+    QObject::connect(save, &QAction::triggered, [&] { workspaceParts(*model).documentSaving.saveSelectedFile(); });
     window.addAction(save);
     window.resize(700, 420);
     QSignalSpy loaded(editor->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
@@ -1838,8 +1865,8 @@ TEST_F(ACEWebViewTest, KeysAndASaveWhileALargeFileLoadsAreKeptAndTheViewFollowsT
     EXPECT_TRUE(saved == text.toUtf8() + typed) << "the keys typed before the save are in the file, which begins "
                                                 << saved.left(24).toStdString() << " and ends " << saved.right(24).toStdString();
     EXPECT_FALSE(model->errorMessage().has_value()) << model->errorMessage().value_or(QString()).toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->documentState().isDirty(); }, 10000)) << "the save is not told";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documentState().editorStatus().line == 100'002; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !workspaceParts(*model).documentState.isDirty(); }, 10000)) << "the save is not told";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).documentState.editorStatus().line == 100'002; }, 10000));
     auto evaluate = [&](const QString &script) {
         auto result = await(editor->coordinator()->evaluate(script));
         return result ? *result : QVariant();
@@ -1875,7 +1902,7 @@ TEST_F(ACEWebViewTest, ClosingTheWindowWhilePageCallsAreUnderwayIsSafe)
         window.reset();
         EXPECT_TRUE(inner.isNull());
         QTest::qWait(50); // replies arriving after the window went find nothing to call
-        EXPECT_EQ(model->editorBridge().coordinator(), nullptr);
+        EXPECT_EQ(workspaceParts(*model).editorBridge.coordinator(), nullptr);
     }
 }
 
@@ -2171,9 +2198,9 @@ TEST_F(ACEWebViewTest, KeysTypedRightAfterFindGoIntoItsField)
         elsewhere.setFocus();
         elsewhere.clear();
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == &elsewhere; }, 5000));
-        model->editorTabs().openFile(file);
+        workspaceParts(*model).editorTabs.openFile(file);
         // As Ctrl+F does from the tree, each key right after it to whatever has the keyboard.
-        model->editorBridge().performCommand(QStringLiteral("find"));
+        workspaceParts(*model).editorBridge.performCommand(QStringLiteral("find"));
         for (const QChar ch : c.typed)
             QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
         ASSERT_TRUE(QTest::qWaitFor([&] { return field() == c.typed; }, 30000)) << field().toStdString();

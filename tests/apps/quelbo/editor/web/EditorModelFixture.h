@@ -10,6 +10,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 template <typename T>
 T await(QFuture<T> future)
@@ -44,8 +45,8 @@ protected:
     // Opens the file in the window as the user would and waits until it is selected.
     void openInModel(const QUrl &fileURL)
     {
-        model->editorTabs().openFile(fileURL);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return model->editorTabs().selectedFileURL() == fileURL; }, 10000));
+        workspaceParts(*model).editorTabs.openFile(fileURL);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).editorTabs.selectedFileURL() == fileURL; }, 10000));
     }
 
     std::unique_ptr<QuelboWorkspaceModel> model;

@@ -110,7 +110,7 @@ TEST_F(EditorModelTest, DefinitionsOpenAtLineOneOrMore)
     Result found = answer(true);
     found.definitions = {{target.toLocalFile(), std::nullopt, 0, 4}};
     coordinator.presentLanguageResult(request, found);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->editorTabs().selectedFileURL() == target; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).editorTabs.selectedFileURL() == target; }, 10000));
     ASSERT_TRUE(workspaceParts(*model).navigationModel.currentLocation().has_value());
     EXPECT_EQ(workspaceParts(*model).navigationModel.currentLocation()->line, 1);
 
@@ -118,7 +118,7 @@ TEST_F(EditorModelTest, DefinitionsOpenAtLineOneOrMore)
     request.fileURL = target; // an answer for a file no longer shown
     coordinator.presentLanguageResult(request, found);
     QTest::qWait(100);
-    EXPECT_EQ(model->editorTabs().selectedFileURL(), first) << "is dropped";
+    EXPECT_EQ(workspaceParts(*model).editorTabs.selectedFileURL(), first) << "is dropped";
 }
 
 TEST(ReferencesPopup, SizesTitlesLineTextsAndKeys)
@@ -211,12 +211,12 @@ TEST_F(EditorModelTest, AReferenceClickAfterTheEditorWentAwayOpensNothing)
     auto *popover = QuelboReferencesPopup::present(&anchor, QRect(10, 10, 1, 16),
                                                            {{"/p/a.py", std::nullopt, 3, 1}}, [weak, this](const QUrl &url, qint64 line, qint64) {
                                                                if (weak)
-                                                                   model->editorTabs().openFile(url, line);
+                                                                   workspaceParts(*model).editorTabs.openFile(url, line);
                                                            });
     delete coordinator;
     popover->activate(0);
     QTest::qWait(50);
-    EXPECT_FALSE(model->editorTabs().selectedFileURL().has_value());
+    EXPECT_FALSE(workspaceParts(*model).editorTabs.selectedFileURL().has_value());
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -316,7 +317,7 @@ TEST_F(PreviewTest, EqualKeysRenderOnceAndChangesAreGathered)
     write("page.html", "<html><body><p id=p>two</p></body></html>");
     QSignalSpy rendered(view.get(), &QuelboHTMLPreviewWebView::rendered);
     for (int i = 0; i < 5; ++i) {
-        model->documentState().documentTextDidChange(std::nullopt, url); // the revision moves on
+        workspaceParts(*model).documentState.documentTextDidChange(std::nullopt, url); // the revision moves on
         view->updateFromWorkspace(false);
     }
     ASSERT_TRUE(rendered.wait(10000));

@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QProcessEnvironment>
 #include <QTest>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 using ShotSupport::settle;
 using ShotSupport::shot;
@@ -92,7 +93,7 @@ int main(int argc, char **argv)
 
     // ---- Google Cloud -------------------------------------------------------------------------
     {
-        std::unique_ptr<QuelboGCloudServicesSurface> view(new QuelboGCloudServicesSurface({cloud, model->helperStatus()}));
+        std::unique_ptr<QuelboGCloudServicesSurface> view(new QuelboGCloudServicesSurface({cloud, workspaceParts(*model).helperStatus}));
         pane(view.get());
         snap(*view, "gcloud-not-checked");
         cloud.refreshGoogleCloud();
@@ -131,7 +132,7 @@ int main(int argc, char **argv)
 
     // ---- AWS ---------------------------------------------------------------------------------
     {
-        std::unique_ptr<QuelboAWSServicesSurface> view(new QuelboAWSServicesSurface({cloud, model->helperStatus()}));
+        std::unique_ptr<QuelboAWSServicesSurface> view(new QuelboAWSServicesSurface({cloud, workspaceParts(*model).helperStatus}));
         pane(view.get());
         snap(*view, "aws-not-checked");
         // A tool that hangs on the first check keeps the pane connecting
@@ -164,7 +165,7 @@ int main(int argc, char **argv)
 
     // ---- Azure -------------------------------------------------------------------------------
     {
-        std::unique_ptr<QuelboAzureServicesSurface> view(new QuelboAzureServicesSurface({cloud, model->helperStatus()}));
+        std::unique_ptr<QuelboAzureServicesSurface> view(new QuelboAzureServicesSurface({cloud, workspaceParts(*model).helperStatus}));
         pane(view.get());
         snap(*view, "azure-not-checked");
         cloud.refreshAzure();

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTest>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ protected:
     {
         openServices(true);
         surface = std::make_unique<QuelboPackagesSurface>(QuelboPackagesSurface::Models{
-            model.session->services().packages(), model->helperStatus(), model->projectURL()});
+            model.session->services().packages(), workspaceParts(*model).helperStatus, model->projectURL()});
         surface->resize(1000, 520);
         surface->detailsPane()->openURL = [this](const QUrl &url) { opened.append(url); };
         return *surface;
@@ -352,7 +353,7 @@ TEST_F(PackageDetailsPaneTest, TheDetailsStepAsideWhenTheSurfaceIsNarrow)
 {
     openServices(false);
     surface = std::make_unique<QuelboPackagesSurface>(QuelboPackagesSurface::Models{
-            model.session->services().packages(), model->helperStatus(), model->projectURL()});
+            model.session->services().packages(), workspaceParts(*model).helperStatus, model->projectURL()});
     surface->resize(1000, 400);
     surface->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(surface.get()));

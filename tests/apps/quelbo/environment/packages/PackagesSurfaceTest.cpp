@@ -30,6 +30,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ protected:
     {
         openServices(withHelper);
         surface = std::make_unique<QuelboPackagesSurface>(QuelboPackagesSurface::Models{
-            model.session->services().packages(), model->helperStatus(), model->projectURL()});
+            model.session->services().packages(), workspaceParts(*model).helperStatus, model->projectURL()});
         surface->resize(640, 420);
         return *surface;
     }
@@ -209,7 +210,7 @@ TEST_F(PackagesSurfaceTest, ARowsMenuAndTrailingControlFollowThePackageState)
     EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasHtml());
 
     // The row offers its update arrow until its update runs.
-    model->helperStatus().setPackages(installed);
+    workspaceParts(*model).helperStatus.setPackages(installed);
     EXPECT_TRUE(installedRow(QStringLiteral("rich"))->updateAvailable());
     EXPECT_FALSE(installedRow(QStringLiteral("rich"))->updating);
     const QModelIndex rich = view.installedList()->model()->index(0, 0);
@@ -429,7 +430,7 @@ TEST_F(PackagesSurfaceTest, TheKeyboardMovesThroughTheInstalledListAndARefreshKe
     QList<QuelboHelperWire::PythonPackage> installed;
     for (int k = 0; k < 60; ++k)
         installed.append({QStringLiteral("pkg%1").arg(k, 2, 10, QLatin1Char('0')), QStringLiteral("1.0"), QStringLiteral("1.0")});
-    model->helperStatus().setPackages(installed);
+    workspaceParts(*model).helperStatus.setPackages(installed);
     view.setSelectedTab(QuelboPackagesTab::installed);
     view.resize(640, 320);
     view.show();
@@ -461,7 +462,7 @@ TEST_F(PackagesSurfaceTest, TheKeyboardMovesThroughTheInstalledListAndARefreshKe
     QSignalSpy inserted(list->model(), &QAbstractItemModel::rowsInserted);
     installed.prepend({QStringLiteral("aardvark"), QStringLiteral("0.1"), QStringLiteral("0.2")});
     installed[43].latestVersion = QStringLiteral("2.0"); // pkg42 now has an update
-    model->helperStatus().setPackages(installed);
+    workspaceParts(*model).helperStatus.setPackages(installed);
     view.refreshNow();
     EXPECT_EQ(resets.count(), 0);
     EXPECT_EQ(inserted.count(), 1);

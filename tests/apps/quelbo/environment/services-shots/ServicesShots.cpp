@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 using ShotSupport::settle;
 using ShotSupport::shot;
@@ -78,7 +79,7 @@ int main(int argc, char **argv)
     QuelboCloudController &cloud = session->services().cloud();
     waitFor([&] { return model->helper().helperStatusChecked; });
 
-    model->layoutModel().setPanelSizes(216, 240, 360, 300);
+    workspaceParts(*model).layoutModel.setPanelSizes(216, 240, 360, 300);
     QuelboProjectWindow window(session);
     window.resize(1280, 820);
     window.show();
@@ -86,11 +87,11 @@ int main(int argc, char **argv)
     const QString prefix = options.prefix();
     // The right column's surface (stacked) in the window, and the dock's
     // (side by side) as a detached Services panel shows it.
-    model->layoutModel().showRightColumn(QuelboRightColumnSurface::services);
+    workspaceParts(*model).layoutModel.showRightColumn(QuelboRightColumnSurface::services);
     settle(500);
     waitFor([&] { return cloud.docker().status.has_value(); });
     QuelboServicesSurface *column = surfaceIn(window, QuelboToolSurfaceLayout::vertical);
-    QuelboServicesSurface wide({cloud, model->helperStatus()}, QuelboToolSurfaceLayout::horizontal);
+    QuelboServicesSurface wide({cloud, workspaceParts(*model).helperStatus}, QuelboToolSurfaceLayout::horizontal);
     wide.setWindowTitle(QStringLiteral("Services"));
     wide.resize(980, 560);
     wide.show();

@@ -30,6 +30,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace content = QuelboCloudSurfaceContent;
 using Body = content::Body;
@@ -115,7 +116,7 @@ protected:
     template <class Surface>
     Surface &show()
     {
-        auto *made = new Surface(QuelboServicesViewModels{model.session->services().cloud(), model->helperStatus()});
+        auto *made = new Surface(QuelboServicesViewModels{model.session->services().cloud(), workspaceParts(*model).helperStatus});
         made->resize(860, 560);
         made->show();
         surface.reset(made);

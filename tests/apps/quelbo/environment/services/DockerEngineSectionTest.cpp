@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ protected:
     {
         setHelperEnvironment(variables);
         openServices(true);
-        surface = std::make_unique<QuelboServicesSurface>(QuelboServicesViewModels{model.session->services().cloud(), model->helperStatus()},
+        surface = std::make_unique<QuelboServicesSurface>(QuelboServicesViewModels{model.session->services().cloud(), workspaceParts(*model).helperStatus},
                                                           QuelboToolSurfaceLayout::horizontal);
         surface->resize(900, 560);
         surface->show();
@@ -310,7 +311,7 @@ TEST_F(DockerEngineSectionTest, StartHelperStartsTheInstalledHelperAndTheSection
     ASSERT_TRUE(spinUntil([this] { return model->helper().helperStatusChecked; }, 30000));
     ASSERT_FALSE(model->helper().helperAvailable);
     ASSERT_TRUE(model->helper().helperInstalled);
-    surface = std::make_unique<QuelboServicesSurface>(QuelboServicesViewModels{cloud(), model->helperStatus()},
+    surface = std::make_unique<QuelboServicesSurface>(QuelboServicesViewModels{cloud(), workspaceParts(*model).helperStatus},
                                                       QuelboToolSurfaceLayout::horizontal);
     surface->resize(900, 560);
     surface->show();

@@ -24,6 +24,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ protected:
     QuelboServicesSurface &openSurface(bool withHelper, QuelboToolSurfaceLayout layout = QuelboToolSurfaceLayout::horizontal)
     {
         openServices(withHelper);
-        surface = std::make_unique<QuelboServicesSurface>(QuelboServicesViewModels{model.session->services().cloud(), model->helperStatus()}, layout);
+        surface = std::make_unique<QuelboServicesSurface>(QuelboServicesViewModels{model.session->services().cloud(), workspaceParts(*model).helperStatus}, layout);
         surface->resize(900, 560);
         return *surface;
     }

@@ -16,6 +16,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 using ShotSupport::settle;
 using ShotSupport::shot;
@@ -37,7 +38,7 @@ int main(int argc, char **argv)
     QuelboProjectWindow window(session);
     window.resize(1200, 780);
     window.show();
-    model.layoutModel().selectToolWindow(QuelboToolWindowID::learn);
+    workspaceParts(model).layoutModel.selectToolWindow(QuelboToolWindowID::learn);
     settle(1500);
     shot(window).save(prefix + "learn-panel.png");
 

@@ -43,6 +43,7 @@
 #include <QProcessEnvironment>
 
 #include <cstdio>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 using ShotSupport::settle;
 using ShotSupport::shot;
@@ -229,7 +230,7 @@ int main(int argc, char **argv)
     const auto &packages = host.controller().snapshot()->dependencyStatus;
     check(packages && packages->missingDependencies.isEmpty(), "the declared dependency is installed");
     // The window reads its environment again before it runs anything.
-    model->helperStatus().invalidateStatus();
+    workspaceParts(*model).helperStatus.invalidateStatus();
     session->execution().refreshPackages();
     settle(1500);
     shot(*overview).save(prefix + "overview-dependencies-installed.png");

@@ -29,6 +29,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 using ShotSupport::settle;
 using ShotSupport::shot;
@@ -58,9 +59,9 @@ QDialog *settingsDialog()
 QuelboProjectSettingsView *openSettings(QuelboWorkspaceModel &model, bool run)
 {
     if (run)
-        model.projectSettingsModel().editRunConfigurations();
+        workspaceParts(model).projectSettingsModel.editRunConfigurations();
     else
-        model.projectSettingsModel().presentProjectSettings(QuelboProjectSettingsSection::interpreter);
+        workspaceParts(model).projectSettingsModel.presentProjectSettings(QuelboProjectSettingsSection::interpreter);
     waitFor([] { return settingsDialog() != nullptr; }, 20000);
     QDialog *dialog = settingsDialog();
     return dialog ? dialog->findChild<QuelboProjectSettingsView *>() : nullptr;
@@ -215,7 +216,7 @@ int main(int argc, char **argv)
         check(model->projectStore().project.lastRunConfigurationID == cli.value("id").toString(), "the saved configuration is active");
 
         settle(500);
-        model->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(false);
+        workspaceParts(*model).projectSettingsModel.setUsesCurrentSelectedFileRunConfiguration(false);
         session->execution().runActiveConfiguration();
         waitFor([&] { return model->run().output.contains("DEBUG"); }, 60000);
         waitFor([&] { return !model->run().isRunning; }, 20000);

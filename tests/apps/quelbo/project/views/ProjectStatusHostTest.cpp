@@ -194,7 +194,7 @@ TEST_F(ProjectStatusHostTest, OneOverviewWindowPerProjectWindowForgottenWhenClos
     // Closed, the window's changes no longer refresh anything.
     ASSERT_TRUE(settled());
     const quint64 closedAt = host->controller().snapshotGeneration();
-    model->helperStatus().invalidateStatus();
+    workspaceParts(*model).helperStatus.invalidateStatus();
     QTest::qWait(300);
     EXPECT_FALSE(host->controller().isRefreshing());
     EXPECT_EQ(host->controller().snapshotGeneration(), closedAt);
@@ -338,7 +338,7 @@ TEST_F(ProjectStatusHostTest, CreatingTheVenvInAnUntrustedFolderAsksToTrustItFir
     QuelboPackagesController &packages = model.session->services().packages();
 
     QStringList statuses;
-    QObject::connect(&model->helperStatus(), &QuelboHelperStatusModel::changed, [&] { statuses << model->helper().environmentStatus; });
+    QObject::connect(&workspaceParts(*model).helperStatus, &QuelboHelperStatusModel::changed, [&] { statuses << model->helper().environmentStatus; });
     host->createVirtualEnvironment();
     ASSERT_TRUE(packages.state().folderTrustAsked) << "no question before the folder's environment changes";
     EXPECT_TRUE(packages.state().folderTrustForEnvironment);
@@ -552,8 +552,8 @@ TEST_F(ProjectStatusHostTest, AModuleConfigurationMadeInSettingsIsOfferedAsTheMo
     // With no script of its own it may still run: the module is the program.
     EXPECT_TRUE(section.runButton()->isEnabled()) << section.runButton()->toolTip().toStdString();
     EXPECT_TRUE(section.refusalText().isEmpty()) << section.refusalText().toStdString();
-    EXPECT_TRUE(model->projectSettingsModel().canRunActiveConfiguration());
-    EXPECT_EQ(model->projectSettingsModel().runTargetName(), "python -m greet");
+    EXPECT_TRUE(workspaceParts(*model).projectSettingsModel.canRunActiveConfiguration());
+    EXPECT_EQ(workspaceParts(*model).projectSettingsModel.runTargetName(), "python -m greet");
 }
 
 // A project task the Helper runs is stopped from the strip. The project's
@@ -618,7 +618,7 @@ TEST_F(ProjectStatusHostTest, ADiagnosticFromTheProblemsSectionOpensItsFileAtIts
     absolute.message = "Argument of type \"str\" is not assignable";
     model->projectStore().updateAnalyzeResult({relative, absolute});
 
-    model->editorBridge().activeEngine = QuelboEditorEngine::native;
+    workspaceParts(*model).editorBridge.activeEngine = QuelboEditorEngine::native;
     QuelboWorkspaceView window(QuelboWorkspaceWindowParts::fromSession(*model.session));
     window.resize(1100, 760);
     window.show();
@@ -655,7 +655,7 @@ TEST_F(ProjectStatusHostTest, ADiagnosticFromTheProblemsSectionOpensItsFileAtIts
         const qsizetype expected = lineStart + c.diagnostic.column - 1;
         ASSERT_TRUE(spinUntil([&] { return shownEditor() && shownEditor()->textView()->selectedRange().location == expected; }, 10000))
             << "caret at " << (shownEditor() ? shownEditor()->textView()->selectedRange().location : -1) << ", wanted " << expected;
-        EXPECT_EQ(model->editorTabs().selectedFileURL(), url(c.file));
+        EXPECT_EQ(workspaceParts(*model).editorTabs.selectedFileURL(), url(c.file));
     }
 }
 

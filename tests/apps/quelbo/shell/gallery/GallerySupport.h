@@ -42,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 inline void write(const QString &path, const QByteArray &bytes)
 {
@@ -148,7 +149,7 @@ protected:
         settle(800);
         // The first size the window gives itself on this screen.
         firstSize = window->size();
-        session->model().editorTabs().openFile(QUrl::fromLocalFile(project + "/main.py"));
+        workspaceParts(session->model()).editorTabs.openFile(QUrl::fromLocalFile(project + "/main.py"));
         settle(2000);
     }
 

@@ -30,12 +30,12 @@ TEST_F(ViewsGallery, TheProjectWindowStartsOnTheScreen)
 
 TEST_F(ViewsGallery, RunPanelMessagesAndTheConsole)
 {
-    model().layoutModel().dockPanel(QuelboResultsSurface::run);
+    workspaceParts(model()).layoutModel.dockPanel(QuelboResultsSurface::run);
     execution().runCurrentFile();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model().run().isRunning; }, 60000));
     judgeAtBothSizes(*window, QStringLiteral("run"), firstSize);
 
-    model().layoutModel().dockPanel(QuelboResultsSurface::console);
+    workspaceParts(model()).layoutModel.dockPanel(QuelboResultsSurface::console);
     execution().console().runSelectedFileInConsole();
     QTest::qWaitFor([&] { return !workspaceParts(model()).terminalsModel.state(QuelboResultsSurface::console).executionRunning; }, 60000);
     judgeAtBothSizes(*window, QStringLiteral("console"), firstSize);
@@ -57,11 +57,11 @@ TEST_F(ViewsGallery, ThePausedDebuggers)
     } debuggers[] = {{"debugger", false}, {"debugger-console", true}};
     for (const auto &debugger : debuggers) {
         SCOPED_TRACE(debugger.name);
-        model().editorTabs().openFile(forecast);
+        workspaceParts(model()).editorTabs.openFile(forecast);
         settle(1000);
-        model().projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(true);
+        workspaceParts(model()).projectSettingsModel.setUsesCurrentSelectedFileRunConfiguration(true);
         workspaceParts(model()).bookmarksModel.toggleBreakpoint(forecast, 4);
-        model().layoutModel().dockPanel(QuelboResultsSurface::debug);
+        workspaceParts(model()).layoutModel.dockPanel(QuelboResultsSurface::debug);
         withoutDebugAdapter = debugger.withoutAdapter;
         execution().debugging().startDebugging();
         const bool paused = QTest::qWaitFor([&] {
@@ -86,14 +86,14 @@ TEST_F(ViewsGallery, ThePausedDebuggers)
 
 TEST_F(ViewsGallery, SidePanelsAndTheRightColumn)
 {
-    model().layoutModel().showToolWindow(QuelboToolWindowID::bookmarks);
+    workspaceParts(model()).layoutModel.showToolWindow(QuelboToolWindowID::bookmarks);
     judgeAtBothSizes(*window, QStringLiteral("bookmarks"), firstSize);
-    model().layoutModel().showToolWindow(QuelboToolWindowID::git);
+    workspaceParts(model()).layoutModel.showToolWindow(QuelboToolWindowID::git);
     judgeAtBothSizes(*window, QStringLiteral("git"), firstSize);
     for (const auto &[surface, name] : {std::pair{QuelboRightColumnSurface::services, "services"},
                                         std::pair{QuelboRightColumnSurface::ollama, "ollama"},
                                         std::pair{QuelboRightColumnSurface::assistant, "assistant"}}) {
-        model().layoutModel().showRightColumn(surface);
+        workspaceParts(model()).layoutModel.showRightColumn(surface);
         settle(1500);
         judgeAtBothSizes(*window, QString::fromLatin1(name), firstSize);
     }
@@ -103,22 +103,22 @@ TEST_F(ViewsGallery, SidePanelsAndTheRightColumn)
 // lesson's tab, whose title is the tab's point.
 TEST_F(ViewsGallery, LearnWithALessonOpen)
 {
-    model().layoutModel().showToolWindow(QuelboToolWindowID::learn);
+    workspaceParts(model()).layoutModel.showToolWindow(QuelboToolWindowID::learn);
     QuelboLearnPanel *learn = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         learn = window->findChild<QuelboLearnPanel *>();
         return learn && learn->isVisible() && !learn->courses().isEmpty() && !learn->courses().first().lessons.isEmpty();
     }, 10000));
-    model().editorTabs().openFile(learn->courses().first().lessons.first().url);
+    workspaceParts(model()).editorTabs.openFile(learn->courses().first().lessons.first().url);
     settle(1500);
     judgeAtBothSizes(*window, QStringLiteral("learn-lesson"), firstSize);
-    model().layoutModel().showToolWindow(QuelboToolWindowID::project);
+    workspaceParts(model()).layoutModel.showToolWindow(QuelboToolWindowID::project);
     settle(300);
 }
 
 TEST_F(ViewsGallery, DialogsFitAndKeepTheirButtons)
 {
-    model().projectSettingsModel().presentProjectSettings(QuelboProjectSettingsSection::interpreter);
+    workspaceParts(model()).projectSettingsModel.presentProjectSettings(QuelboProjectSettingsSection::interpreter);
     QuelboProjectSettingsDialog *settings = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         settings = window->findChild<QuelboProjectSettingsDialog *>();
@@ -144,7 +144,7 @@ TEST_F(ViewsGallery, DialogsFitAndKeepTheirButtons)
     deep.name = QStringLiteral("Weekly summary");
     deep.scriptRelativePath = QStringLiteral("reports/weekly/generate_weather_summary_report.py");
     model().projectStore().setRunConfigurations({deep}, deep.id);
-    model().projectSettingsModel().editRunConfigurations();
+    workspaceParts(model()).projectSettingsModel.editRunConfigurations();
     ASSERT_TRUE(QTest::qWaitFor([&] {
         settings = window->findChild<QuelboProjectSettingsDialog *>();
         return settings && settings->isVisible() && settings->settingsView();
@@ -152,7 +152,7 @@ TEST_F(ViewsGallery, DialogsFitAndKeepTheirButtons)
     settle(800);
     judgeAtBothSizes(*settings, QStringLiteral("run-configurations"), settings->size());
     settings->reject();
-    model().projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(true);
+    workspaceParts(model()).projectSettingsModel.setUsesCurrentSelectedFileRunConfiguration(true);
     settle(300);
 
     QuelboProjectStatusHost::ofProjectWindow(window, *session).openProjectOverview(window);
@@ -214,14 +214,14 @@ TEST_F(ViewsGallery, TheRebaseBannerInTheCommitPanel)
 
     session->services().git().reloadGitStatus([] {});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model().git().gitConflictPaths.isEmpty(); }, 30000));
-    model().layoutModel().showToolWindow(QuelboToolWindowID::commit);
+    workspaceParts(model()).layoutModel.showToolWindow(QuelboToolWindowID::commit);
     settle(800);
     judgeAtBothSizes(*window, QStringLiteral("rebase"), firstSize);
     EXPECT_EQ(git({"rebase", "--abort"}), 0);
 
     // The history those commits made, in the Git log with nothing chosen.
     session->services().git().reloadGitStatus([] {});
-    model().layoutModel().dockPanel(QuelboResultsSurface::gitLog);
+    workspaceParts(model()).layoutModel.dockPanel(QuelboResultsSurface::gitLog);
     settle(2000);
     judgeAtBothSizes(*window, QStringLiteral("git-log"), firstSize);
 }

@@ -21,6 +21,7 @@
 #include <QScrollBar>
 
 #include <QTemporaryDir>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ protected:
     // The services surface shown in the side column.
     QuelboServicesSurface *showServices()
     {
-        model().layoutModel().showRightColumn(QuelboRightColumnSurface::services);
+        workspaceParts(model()).layoutModel.showRightColumn(QuelboRightColumnSurface::services);
         QuelboServicesSurface *found = nullptr;
         QTest::qWaitFor([&] {
             for (auto *surface : window->findChildren<QuelboServicesSurface *>())

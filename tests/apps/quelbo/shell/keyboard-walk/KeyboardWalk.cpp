@@ -37,6 +37,7 @@
 #include <QTextStream>
 
 #include <functional>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 using ShotSupport::settle;
 
@@ -141,15 +142,15 @@ int main(int argc, char **argv)
     window->move(0, 0);
     if (smallest)
         window->resize(window->minimumSize());
-    window->model().editorTabs().openFile(QUrl::fromLocalFile(project + "/main.py"));
-    ShotSupport::waitFor([&] { return window->model().editorTabs().selectedFileURL().has_value(); });
+    workspaceParts(window->model()).editorTabs.openFile(QUrl::fromLocalFile(project + "/main.py"));
+    ShotSupport::waitFor([&] { return workspaceParts(window->model()).editorTabs.selectedFileURL().has_value(); });
     settle(2500);
     window->raise();
     window->activateWindow();
     QTest::qWaitForWindowActive(window);
 
     QMenuBar *bar = window->menuBar();
-    QuelboLayoutModel &layout = window->model().layoutModel();
+    QuelboLayoutModel &layout = workspaceParts(window->model()).layoutModel;
     const auto byMenu = [bar](QStringList path) {
         return [bar, path] {
             if (QAction *item = menuItemAtPath(bar, path))

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 using ShotSupport::settle;
 using ShotSupport::write;
@@ -82,8 +83,8 @@ int main(int argc, char **argv)
     delegate.openProject(project);
     QuelboProjectWindow *window = windows.projectWindow(project);
     window->move(0, 0);
-    window->model().editorTabs().openFile(QUrl::fromLocalFile(project + "/main.py"));
-    ShotSupport::waitFor([&] { return window->model().editorTabs().selectedFileURL().has_value(); });
+    workspaceParts(window->model()).editorTabs.openFile(QUrl::fromLocalFile(project + "/main.py"));
+    ShotSupport::waitFor([&] { return workspaceParts(window->model()).editorTabs.selectedFileURL().has_value(); });
     settle(1500);
 
     QMenuBar *bar = window->menuBar();

@@ -113,7 +113,7 @@ TEST_P(LocalHistoryByKeyboard, TheListTakesTheKeyboardAndTabGoesRoundThePane)
         }
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return model->gitModel().state().localHistoryState.isHidden(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).gitModel.state().localHistoryState.isHidden(); }, 5000));
         EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == window->keyTarget(); }, 5000))
             << "the editor does not have the keyboard back";
     }

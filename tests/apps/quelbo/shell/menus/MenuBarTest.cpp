@@ -125,16 +125,16 @@ protected:
         for (const QString &name : tabs)
             if (!QFile::exists(file(name)))
                 write(name, "print('hi')\n");
-        const QList<QUrl> open = model->editorTabs().openFiles();
+        const QList<QUrl> open = workspaceParts(*model).editorTabs.openFiles();
         for (const QUrl &tab : open)
-            model->editorTabs().closeFileWithoutSaving(tab);
+            workspaceParts(*model).editorTabs.closeFileWithoutSaving(tab);
         for (const QString &name : tabs)
-            model->editorTabs().openFile(url(name));
-        model->editorTabs().openFile(url(selected));
+            workspaceParts(*model).editorTabs.openFile(url(name));
+        workspaceParts(*model).editorTabs.openFile(url(selected));
     }
     void setHelper(bool available, const std::optional<QString> &version)
     {
-        model->helperStatus().reportStatus(available, version);
+        workspaceParts(*model).helperStatus.reportStatus(available, version);
     }
 
     QuelboWindowRouter router;
@@ -414,7 +414,7 @@ TEST_F(MenuBarTest, NewFileTakesTheTypedNameWithoutSpacesAroundIt)
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0], (QStringList{"New File", "Created in project.", "untitled.py"}));
     EXPECT_TRUE(QFile::exists(file("x.py")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->editorTabs().selectedFileURL().value_or(QUrl()).fileName() == QStringLiteral("x.py"); })) << "x.py";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).editorTabs.selectedFileURL().value_or(QUrl()).fileName() == QStringLiteral("x.py"); })) << "x.py";
 
     answer = QStringLiteral("   ");
     item({"File", "New File\u2026"})->trigger();
@@ -469,15 +469,15 @@ TEST_F(MenuBarTest, TabItemsNeedTwoTabsAndWrapAround)
     select({"a.py", "b.py", "c.py"}, "c.py");
     ASSERT_TRUE(item({"Window", "Show Next Tab"})->isEnabled());
     item({"Window", "Show Next Tab"})->trigger();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->editorTabs().selectedFileURL().value_or(QUrl()).fileName() == QStringLiteral("a.py"); })) << "a.py";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).editorTabs.selectedFileURL().value_or(QUrl()).fileName() == QStringLiteral("a.py"); })) << "a.py";
 }
 
 TEST_F(MenuBarTest, EditItemsSendTheirCommandToTheActiveEditor)
 {
     open();
     FakeNativeCoordinator native;
-    model->editorBridge().attach(&native);
-    model->editorBridge().activeEngine = QuelboEditorEngine::native;
+    workspaceParts(*model).editorBridge.attach(&native);
+    workspaceParts(*model).editorBridge.activeEngine = QuelboEditorEngine::native;
     EXPECT_EQ(enabledItems(menu("Edit")).size(), 6) << "only the pasteboard group without a file";
     select({"a.py"}, "a.py");
     commands->refresh();
@@ -492,7 +492,7 @@ TEST_F(MenuBarTest, EditItemsSendTheirCommandToTheActiveEditor)
     QTest::keySequence(window.get(), QuelboKeymap::sequence(QuelboShortcutID::joinLines));
     EXPECT_EQ(native.calls, (QStringList{"command find", "command joinlines"}));
 
-    model->editorBridge().activeEngine = QuelboEditorEngine::ace;
+    workspaceParts(*model).editorBridge.activeEngine = QuelboEditorEngine::ace;
     commands->refresh();
     EXPECT_TRUE(item({"Edit", "Toggle Column Selection"})->isEnabled());
 }
@@ -511,7 +511,7 @@ TEST_F(MenuBarTest, PreviewAndSidebarItems)
     select({"README.MD"}, "README.MD");
     item({"View", "Tool Windows", "Browse", "HTML / Markdown Preview"})->trigger();
     item({"View", "Tool Windows", "Browse", "HTML / Markdown Preview"})->trigger();
-    EXPECT_EQ(model->editorTabs().viewMode(url("README.MD")), QuelboEditorViewMode::preview) << "it shows, it does not toggle";
+    EXPECT_EQ(workspaceParts(*model).editorTabs.viewMode(url("README.MD")), QuelboEditorViewMode::preview) << "it shows, it does not toggle";
 
     const bool before = model->layout().sidebarVisible;
     item({"View", "Toggle Sidebar"})->trigger();
@@ -606,7 +606,7 @@ TEST_F(MenuBarTest, RunItemsFollowTheFileAndTheHelper)
         return workspaceParts(*model).editorActions.state().status == std::optional<QString>("notes.md is not a Python file, so there is nothing to run.");
     }, 5000)) << workspaceParts(*model).editorActions.state().status.value_or(QString()).toStdString();
     // The configuration items name the active configuration.
-    EXPECT_TRUE(commands->item({"Run", QString::fromUtf8("Run \u201C") + model->projectSettingsModel().activeRunConfigurationName() + QString::fromUtf8("\u201D")}));
+    EXPECT_TRUE(commands->item({"Run", QString::fromUtf8("Run \u201C") + workspaceParts(*model).projectSettingsModel.activeRunConfigurationName() + QString::fromUtf8("\u201D")}));
     // Stepping needs a paused debugger.
     for (const QString &title : QStringList{"Step Over", "Step Into", "Step Out", "Run to Cursor", "Resume Program", "Evaluate Expression\u2026"})
         EXPECT_FALSE(item({"Run", "Debugging Actions", title})->isEnabled()) << title.toStdString();
@@ -631,7 +631,7 @@ TEST_F(MenuBarTest, ProjectActionsSayWhyTheyCannotStart)
     tools.toolsInspected = tools.pytestAvailable = tools.ruffAvailable = tools.mypyAvailable = tools.pyrightAvailable = true;
     snapshot.dependencyStatus = QuelboDependencyStatus{};
     snapshot.dependencyStatus->missingDependencies = {"flask"};
-    model->helperStatus().setProjectNeedSnapshot(snapshot);
+    workspaceParts(*model).helperStatus.setProjectNeedSnapshot(snapshot);
     QMenu *actions = item({"Run", "Project Actions"})->menu();
     const QStringList tasks{"Compile Project", "Run Tests", "Ruff Check", "Mypy Check", "Analyze Project"};
     for (const QString &title : tasks)
@@ -642,7 +642,7 @@ TEST_F(MenuBarTest, ProjectActionsSayWhyTheyCannotStart)
     // Only Pyright missing: Analyze alone is held back, and says so by name.
     snapshot.dependencyStatus->missingDependencies.clear();
     tools.pyrightAvailable = false;
-    model->helperStatus().setProjectNeedSnapshot(snapshot);
+    workspaceParts(*model).helperStatus.setProjectNeedSnapshot(snapshot);
     for (const QString &title : tasks)
         EXPECT_EQ(item({"Run", "Project Actions", title})->isEnabled(), title != "Analyze Project") << title.toStdString();
     EXPECT_EQ(allItems(actions).mid(5),
@@ -679,9 +679,9 @@ TEST_F(MenuBarTest, GitItemsFollowTheRepositoryAndTheHelper)
         QFile::remove(file(".git"));
         c.arrange();
         if (c.busy)
-            model->gitModel().beginOperation(QStringLiteral("Working\u2026"));
+            workspaceParts(*model).gitModel.beginOperation(QStringLiteral("Working\u2026"));
         else
-            model->gitModel().endOperation();
+            workspaceParts(*model).gitModel.endOperation();
         setHelper(c.helper, c.version);
         QStringList expected = c.enabled;
         // In menu order.
@@ -718,7 +718,7 @@ TEST_F(MenuBarTest, PullRefusesWithUnsavedChangesAndFetchDoesNot)
     open();
     QDir().mkpath(file(".git"));
     setHelper(true, QStringLiteral("0.5.0"));
-    model->documentState().setSelectedDocumentDirty(true);
+    workspaceParts(*model).documentState.setSelectedDocumentDirty(true);
     item({"Git", "Pull"})->trigger();
     EXPECT_EQ(model->errorMessage(), "Save the active file before changing the Git working tree.");
     EXPECT_FALSE(model->git().gitOperationInProgress);
@@ -729,8 +729,8 @@ TEST_F(MenuBarTest, SaveAsWritesTheEditorsTextWhereThePanelSays)
     open();
     FakeNativeCoordinator native;
     native.content = QStringLiteral("print('copy')\n");
-    model->editorBridge().attach(&native);
-    model->editorBridge().activeEngine = QuelboEditorEngine::native;
+    workspaceParts(*model).editorBridge.attach(&native);
+    workspaceParts(*model).editorBridge.activeEngine = QuelboEditorEngine::native;
     select({"a.py"}, "a.py");
     QList<QUrl> proposed;
     std::optional<QUrl> chosen;
@@ -769,8 +769,8 @@ TEST_F(MenuBarTest, TransformsNeedAPythonFileAndNoTransformRunning)
             return answer.future();
         }
     } page;
-    model->editorBridge().attach(&page);
-    model->editorBridge().activeEngine = QuelboEditorEngine::ace;
+    workspaceParts(*model).editorBridge.attach(&page);
+    workspaceParts(*model).editorBridge.activeEngine = QuelboEditorEngine::ace;
     item({"Code", "Reformat Code"})->trigger();
     ASSERT_TRUE(workspaceParts(*model).editorActions.state().transformRunning);
     for (const QString &title : transforms)
@@ -779,7 +779,7 @@ TEST_F(MenuBarTest, TransformsNeedAPythonFileAndNoTransformRunning)
     page.answer.reportAndMoveResult(QuelboEditorResult<QString>(std::unexpected(QuelboEditorError::editorUnavailable())));
     page.answer.reportFinished();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !workspaceParts(*model).editorActions.state().transformRunning; }));
-    model->editorBridge().detach(&page);
+    workspaceParts(*model).editorBridge.detach(&page);
 
     // Problems need diagnostics.
     EXPECT_FALSE(item({"Navigate", "Next Problem"})->isEnabled());
@@ -809,7 +809,7 @@ TEST_F(MenuBarTest, NavigateItemsFollowTheirHistories)
 
     select({"notes.md"}, "notes.md");
     FakeWebCoordinator web;
-    model->editorBridge().attach(&web);
+    workspaceParts(*model).editorBridge.attach(&web);
     item({"Navigate", "Find References"})->trigger();
     EXPECT_EQ(model->errorMessage(), "Select a Python file and place the cursor on a symbol first.");
     EXPECT_TRUE(web.scripts.isEmpty());
@@ -821,10 +821,10 @@ TEST_F(MenuBarTest, GoToLineAddBookmarkAndHelpAnswerTheirKeys)
 {
     open();
     FakeNativeCoordinator native;
-    model->editorBridge().attach(&native);
-    model->editorBridge().activeEngine = QuelboEditorEngine::native;
+    workspaceParts(*model).editorBridge.attach(&native);
+    workspaceParts(*model).editorBridge.activeEngine = QuelboEditorEngine::native;
     select({"a.py"}, "a.py");
-    model->documentState().setEditorStatus(QuelboEditorCaretStatus{4, 7});
+    workspaceParts(*model).documentState.setEditorStatus(QuelboEditorCaretStatus{4, 7});
     commands->refresh();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -876,10 +876,10 @@ TEST_F(MenuBarTest, TheKeysTheHintsShowDoWhatTheHintsSay)
 {
     open();
     FakeNativeCoordinator native;
-    model->editorBridge().attach(&native);
-    model->editorBridge().activeEngine = QuelboEditorEngine::native;
+    workspaceParts(*model).editorBridge.attach(&native);
+    workspaceParts(*model).editorBridge.activeEngine = QuelboEditorEngine::native;
     select({"a.py"}, "a.py");
-    model->documentState().setEditorStatus(QuelboEditorCaretStatus{4, 7});
+    workspaceParts(*model).documentState.setEditorStatus(QuelboEditorCaretStatus{4, 7});
     commands->refresh();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -888,9 +888,9 @@ TEST_F(MenuBarTest, TheKeysTheHintsShowDoWhatTheHintsSay)
     EXPECT_EQ(native.calls, QStringList{QStringLiteral("command projectFindReferences")});
 
     QTest::keySequence(window.get(), QuelboKeymap::sequence(QuelboShortcutID::hintToggleBreakpoint));
-    EXPECT_EQ(workspaceParts(*model).bookmarksModel.breakpointLines(model->editorTabs().selectedFileURL()), QList<qint64>{4});
+    EXPECT_EQ(workspaceParts(*model).bookmarksModel.breakpointLines(workspaceParts(*model).editorTabs.selectedFileURL()), QList<qint64>{4});
     QTest::keySequence(window.get(), QuelboKeymap::sequence(QuelboShortcutID::hintToggleBreakpoint));
-    EXPECT_TRUE(workspaceParts(*model).bookmarksModel.breakpointLines(model->editorTabs().selectedFileURL()).isEmpty());
+    EXPECT_TRUE(workspaceParts(*model).bookmarksModel.breakpointLines(workspaceParts(*model).editorTabs.selectedFileURL()).isEmpty());
 }
 
 TEST_F(MenuBarTest, RecentProjectsListsTheStoreInItsOrder)
@@ -936,15 +936,15 @@ TEST_F(MenuBarTest, ShowLocalHistoryOpensTheHistoryOfTheCurrentFile)
     surfaces->localHistory = [](QuelboWorkspaceSession &, const QuelboChromeColors &, QWidget *parent) { return new QWidget(parent); };
     open();
     FakeNativeCoordinator native; // the history compares with the editor's text
-    model->editorBridge().attach(&native);
-    model->editorBridge().activeEngine = QuelboEditorEngine::native;
+    workspaceParts(*model).editorBridge.attach(&native);
+    workspaceParts(*model).editorBridge.activeEngine = QuelboEditorEngine::native;
     commands->refresh();
     EXPECT_FALSE(item({"File", "Show Local History"})->isEnabled()) << "no file open";
     select({"a.py"}, "a.py");
     commands->refresh();
     ASSERT_TRUE(item({"File", "Show Local History"})->isEnabled());
     item({"File", "Show Local History"})->trigger();
-    const QuelboLocalHistoryState &shown = model->gitModel().state().localHistoryState;
+    const QuelboLocalHistoryState &shown = workspaceParts(*model).gitModel.state().localHistoryState;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isHidden(); }, 5000));
     const QString path = std::visit([](const auto &s) -> QString {
         if constexpr (requires { s.fileURL; })
@@ -953,5 +953,5 @@ TEST_F(MenuBarTest, ShowLocalHistoryOpensTheHistoryOfTheCurrentFile)
             return {};
     }, shown.value);
     EXPECT_EQ(path, QFileInfo(file("a.py")).canonicalFilePath());
-    model->editorBridge().detach(&native);
+    workspaceParts(*model).editorBridge.detach(&native);
 }

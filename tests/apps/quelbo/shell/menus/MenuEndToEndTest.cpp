@@ -23,6 +23,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -109,16 +110,16 @@ TEST_F(MenuEndToEndChild, CtrlNCreatesTheTypedFileAndTheRunMenuRunsHelloPy)
     typing.start(100);
     xdotool({"key", "--clearmodifiers", "ctrl+n"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(project + "/x.py"); }, 60000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->model().editorTabs().selectedFileURL().value_or(QUrl()).fileName() == QStringLiteral("x.py"); }, 30000)) << "selected";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspaceParts(window->model()).editorTabs.selectedFileURL().value_or(QUrl()).fileName() == QStringLiteral("x.py"); }, 30000)) << "selected";
     EXPECT_EQ(QDir(project).entryList(QDir::Files), (QStringList{"hello.py", "x.py"})) << "the name is used without its spaces";
     typing.stop();
 
     // Run › Run Current File on hello.py, chosen with the mouse.
-    window->model().editorTabs().openFile(QUrl::fromLocalFile(project + "/hello.py"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->model().editorTabs().selectedFileURL().value_or(QUrl()).fileName() == QStringLiteral("hello.py"); }, 30000)) << "selected";
+    workspaceParts(window->model()).editorTabs.openFile(QUrl::fromLocalFile(project + "/hello.py"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspaceParts(window->model()).editorTabs.selectedFileURL().value_or(QUrl()).fileName() == QStringLiteral("hello.py"); }, 30000)) << "selected";
     // As a user does, wait until the editor shows the file: the run saves it first.
     const auto editorShows = [window](const QString &text) {
-        QFuture<QuelboEditorResult<QString>> content = window->model().editorBridge().currentText();
+        QFuture<QuelboEditorResult<QString>> content = workspaceParts(window->model()).editorBridge.currentText();
         if (!QTest::qWaitFor([&] { return content.isFinished(); }, 5000))
             return false;
         const QuelboEditorResult<QString> result = content.result();

@@ -33,6 +33,7 @@
 #include <QTest>
 
 #include <functional>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ protected:
 
     QWidget *terminalIn(QuelboResultsSurface surface)
     {
-        model->layoutModel().showResultsSurface(surface);
+        workspaceParts(*model).layoutModel.showResultsSurface(surface);
         if (surface == QuelboResultsSurface::debug) {
             auto *debug = shown<QuelboDebugSurface>();
             return debug && debug->consoleBody() ? debug->consoleBody()->terminal()->textView() : nullptr;
@@ -93,7 +94,7 @@ TEST_P(MenuKeysFromEveryFocus, EachMenuKeyRunsItsItemUnlessTheFocusedWidgetEdits
     QuelboWorkspaceWindowStateStore(QUrl::fromLocalFile(projectPath), defaults).setString(std::nullopt, QuelboWorkspaceWindowStateStore::Key::openTabs);
     model = makeSession();
     // The terminals and the debugger stand on the Helper.
-    model->helperStatus().reportStatus(true, QStringLiteral("1.0.0"));
+    workspaceParts(*model).helperStatus.reportStatus(true, QStringLiteral("1.0.0"));
     window = std::make_unique<TypingWindow>(model, GetParam(), url(QStringLiteral("a.py")), 0);
     ASSERT_TRUE(window->ready());
     QuelboApplicationCommands *commands = QuelboApplicationCommands::install(&window->view(), model.session.get(), nullptr);
@@ -129,14 +130,14 @@ TEST_P(MenuKeysFromEveryFocus, EachMenuKeyRunsItsItemUnlessTheFocusedWidgetEdits
         {"the Debug console", [&] { return terminalIn(QuelboResultsSurface::debug); }, terminalBytes},
         {"the project tree",
          [&] {
-             model->layoutModel().revealPanel(QuelboWorkspacePanelID::project);
+             workspaceParts(*model).layoutModel.revealPanel(QuelboWorkspacePanelID::project);
              auto *panel = shown<QuelboProjectPanel>();
              return panel ? static_cast<QWidget *>(panel->tree()) : nullptr;
          },
          {}},
         {"the search field",
          [&] {
-             model->layoutModel().revealPanel(QuelboWorkspacePanelID::search);
+             workspaceParts(*model).layoutModel.revealPanel(QuelboWorkspacePanelID::search);
              auto *panel = shown<QuelboFindPanel>();
              return panel ? static_cast<QWidget *>(panel->searchField()) : nullptr;
          },
@@ -184,19 +185,19 @@ INSTANTIATE_TEST_SUITE_P(BothEditors, MenuKeysFromEveryFocus, ::testing::Values(
 TEST_P(MenuKeysFromEveryFocus, EveryKeyTheWindowShowsIsOneThatWorks)
 {
     model = makeSession();
-    model->helperStatus().reportStatus(true, QStringLiteral("1.0.0"));
+    workspaceParts(*model).helperStatus.reportStatus(true, QStringLiteral("1.0.0"));
     window = std::make_unique<TypingWindow>(model, GetParam(), url(QStringLiteral("a.py")), 0);
     ASSERT_TRUE(window->ready());
     QuelboApplicationCommands::install(&window->view(), model.session.get(), nullptr)->menuBar()->show();
     // The places a beginner reads first: the panels and the dock's surfaces.
     for (const QuelboWorkspacePanelID panel : {QuelboWorkspacePanelID::search, QuelboWorkspacePanelID::bookmarks,
                                                QuelboWorkspacePanelID::commit, QuelboWorkspacePanelID::project}) {
-        model->layoutModel().revealPanel(panel);
+        workspaceParts(*model).layoutModel.revealPanel(panel);
         QTest::qWait(50);
     }
     for (const QuelboResultsSurface surface : {QuelboResultsSurface::run, QuelboResultsSurface::debug, QuelboResultsSurface::terminal,
                                                QuelboResultsSurface::problems}) {
-        model->layoutModel().showResultsSurface(surface);
+        workspaceParts(*model).layoutModel.showResultsSurface(surface);
         QTest::qWait(50);
     }
 

@@ -22,6 +22,7 @@
 #include <QTest>
 
 #include <functional>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ TEST_F(ToolWindowsByKeyboard, AToolWindowChosenFromTheMenuTakesTheKeyboard)
         GTEST_SKIP() << "runs on a display of its own, started by ToolWindowKeysOnARealDisplay";
     QuelboWorkspaceWindowStateStore(QUrl::fromLocalFile(projectPath), defaults).setString(std::nullopt, QuelboWorkspaceWindowStateStore::Key::openTabs);
     model = makeSession();
-    model->helperStatus().reportStatus(true, QStringLiteral("1.0.0"));
+    workspaceParts(*model).helperStatus.reportStatus(true, QStringLiteral("1.0.0"));
     window = std::make_unique<TypingWindow>(model, QuelboEditorEngine::native, url(QStringLiteral("a.py")), 0);
     ASSERT_TRUE(window->ready());
     QuelboApplicationCommands *commands = QuelboApplicationCommands::install(&window->view(), model.session.get(), nullptr);

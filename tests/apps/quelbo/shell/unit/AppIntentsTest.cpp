@@ -97,11 +97,11 @@ protected:
     static void select(QuelboWorkspaceModel &model, const std::optional<QString> &path)
     {
         // No tab open selects nothing.
-        const QList<QUrl> open = model.editorTabs().openFiles();
+        const QList<QUrl> open = workspaceParts(model).editorTabs.openFiles();
         for (const QUrl &tab : open)
-            model.editorTabs().closeFileWithoutSaving(tab);
+            workspaceParts(model).editorTabs.closeFileWithoutSaving(tab);
         if (path)
-            model.editorTabs().openFile(QUrl::fromLocalFile(*path));
+            workspaceParts(model).editorTabs.openFile(QUrl::fromLocalFile(*path));
     }
 
     QString alpha, beta;

@@ -18,6 +18,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -210,7 +211,7 @@ TEST_F(QuelboApplicationControllerTest, AFileOpensInTheInnermostRecentProjectOnc
     auto model = modelFor(inner);
     QObject scope; // the timer lives no longer than this test
     QTimer::singleShot(400, &scope, [&] { registry.activate(model.session.get()); });
-    QTRY_COMPARE_WITH_TIMEOUT(model->editorTabs().selectedFileURL(), std::optional<QUrl>(QUrl::fromLocalFile(inner + "/main.py")),
+    QTRY_COMPARE_WITH_TIMEOUT(workspaceParts(*model).editorTabs.selectedFileURL(), std::optional<QUrl>(QUrl::fromLocalFile(inner + "/main.py")),
                               30000);
 }
 

@@ -34,6 +34,7 @@
 #include <QTimer>
 
 #include <signal.h>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ protected:
         QuelboProjectWindow *window = manager->projectWindow(folder);
         if (!window)
             return nullptr;
-        EXPECT_TRUE(QTest::qWaitFor([window] { return window->model().editorTabs().selectedFileURL().has_value(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([window] { return workspaceParts(window->model()).editorTabs.selectedFileURL().has_value(); }, 10000));
         return window;
     }
     static QuelboACEWebView *webEditor(QuelboProjectWindow &window)
@@ -132,7 +133,7 @@ protected:
         auto done = editor->coordinator()->evaluate(QStringLiteral("ace.edit('editor').setValue('%1', 1)").arg(escaped));
         QTRY_VERIFY_WITH_TIMEOUT(done.isFinished(), 30000);
         if (waitForReport) {
-            QTRY_VERIFY_WITH_TIMEOUT(window.model().documentState().isDirty(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(workspaceParts(window.model()).documentState.isDirty(), 10000);
         }
     }
     static QuelboWorkspaceConfirmations &confirmations(QuelboProjectWindow &window)
@@ -201,7 +202,7 @@ TEST_P(QuitAnswerTest, TheFileAndTheWindowEndAsTheUserAnswered)
 
     if (c.answer) {
         QTRY_VERIFY(confirmations(*window).shown(Alert::saveChanges));
-        EXPECT_EQ(QuelboWorkspaceConfirmations::message(Alert::saveChanges, window->model().editorTabs().unsavedChangesConfirmationURL()),
+        EXPECT_EQ(QuelboWorkspaceConfirmations::message(Alert::saveChanges, workspaceParts(window->model()).editorTabs.unsavedChangesConfirmationURL()),
                   QStringLiteral("main.py has unsaved changes. If you don't save, your changes will be lost."));
         // Nothing closes while the question is open.
         EXPECT_TRUE(window->isVisible());
@@ -216,7 +217,7 @@ TEST_P(QuitAnswerTest, TheFileAndTheWindowEndAsTheUserAnswered)
         QTRY_VERIFY(!confirmations(*window).shown(Alert::saveChanges));
         QTest::qWait(50);
         EXPECT_TRUE(window->isVisible());
-        EXPECT_TRUE(window->model().documentState().isDirty());
+        EXPECT_TRUE(workspaceParts(window->model()).documentState.isDirty());
     }
     EXPECT_EQ(readFile(file), c.saved ? typed.toUtf8() : original);
     EXPECT_EQ(quits, c.way == Way::quit && c.closed ? 1 : 0);
@@ -293,7 +294,7 @@ TEST_F(QuitTest, CtrlQWithTwoEditedWindowsAsksAboutBothBeforeItQuits)
     EXPECT_EQ(readFile(fileB), QByteArray("b = 2\n"));
     EXPECT_EQ(quits, 0);
     EXPECT_TRUE(a->isVisible());
-    EXPECT_TRUE(a->model().documentState().isDirty());
+    EXPECT_TRUE(workspaceParts(a->model()).documentState.isDirty());
 
     ASSERT_TRUE(confirmations(*a).press(Alert::saveChanges, QStringLiteral("Don't Save")));
     QTRY_COMPARE(quits, 1);
@@ -374,7 +375,7 @@ TEST_F(QuitTest, TheNativeEditorsTextIsSavedOnQuit)
     QTRY_COMPARE(editor->textView()->toPlainText(), QString::fromUtf8(original));
     editor->textView()->moveCursor(QTextCursor::End);
     QTest::keyClicks(editor->textView(), "x = 3");
-    QTRY_VERIFY(window->model().documentState().isDirty());
+    QTRY_VERIFY(workspaceParts(window->model()).documentState.isDirty());
 
     delegate->terminate();
     QTRY_VERIFY(confirmations(*window).shown(Alert::saveChanges));
@@ -396,7 +397,7 @@ TEST_F(QuitTest, AFailedSaveKeepsTheWindowOpenAndStopsTheQuit)
         delegate->openProject(folder);
         QPointer<QuelboProjectWindow> window = manager->projectWindow(folder);
         ASSERT_TRUE(window);
-        window->model().editorTabs().openFile(QUrl::fromLocalFile(folder + "/pkg/mod.py"));
+        workspaceParts(window->model()).editorTabs.openFile(QUrl::fromLocalFile(folder + "/pkg/mod.py"));
         ASSERT_NO_FATAL_FAILURE(typeInPage(*window, typed));
         // The file's folder goes away behind the window's back.
         ASSERT_TRUE(QDir(folder + "/pkg").removeRecursively());
@@ -411,7 +412,7 @@ TEST_F(QuitTest, AFailedSaveKeepsTheWindowOpenAndStopsTheQuit)
             << window->model().errorMessage()->toStdString();
         QTest::qWait(100);
         EXPECT_TRUE(window->isVisible());
-        EXPECT_TRUE(window->model().documentState().isDirty());
+        EXPECT_TRUE(workspaceParts(window->model()).documentState.isDirty());
         EXPECT_EQ(quits, 0);
         manager.reset();
         delegate.reset();
@@ -457,7 +458,7 @@ TEST_F(QuitTest, TheSessionEndKeepsUnsavedEditsForTheNextStart)
         QPointer<QuelboProjectWindow> window = manager->projectWindow(folder);
         ASSERT_TRUE(window);
         const QString file = folder + "/pkg/mod.py";
-        window->model().editorTabs().openFile(QUrl::fromLocalFile(file));
+        workspaceParts(window->model()).editorTabs.openFile(QUrl::fromLocalFile(file));
         ASSERT_NO_FATAL_FAILURE(typeInPage(*window, typed));
         // The save fails: the file's folder goes away behind the window's back.
         if (autoSave) {
@@ -486,11 +487,11 @@ TEST_F(QuitTest, TheSessionEndKeepsUnsavedEditsForTheNextStart)
         EXPECT_TRUE(box->informativeText().contains(QStringLiteral("pkg/mod.py"))) << box->informativeText().toStdString();
         EXPECT_EQ(box->informativeText().contains(QStringLiteral("changed on disk")), autoSave) << box->informativeText().toStdString();
         ASSERT_TRUE(confirmations(*window).press(Alert::recoverUnsavedChanges, QStringLiteral("Restore")));
-        QTRY_COMPARE_WITH_TIMEOUT(window->model().editorTabs().selectedFileURL(), std::optional(QUrl::fromLocalFile(file)), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(workspaceParts(window->model()).editorTabs.selectedFileURL(), std::optional(QUrl::fromLocalFile(file)), 10000);
         QuelboACEWebView *editor = webEditor(*window);
         ASSERT_TRUE(editor);
-        QTRY_VERIFY_WITH_TIMEOUT(window->model().documentState().isDirty(), 20000);
-        auto shown = window->model().editorBridge().currentText();
+        QTRY_VERIFY_WITH_TIMEOUT(workspaceParts(window->model()).documentState.isDirty(), 20000);
+        auto shown = workspaceParts(window->model()).editorBridge.currentText();
         QTRY_VERIFY_WITH_TIMEOUT(shown.isFinished(), 10000);
         ASSERT_TRUE(shown.result());
         EXPECT_EQ(*shown.result(), typed);
@@ -525,7 +526,7 @@ TEST_F(QuitTest, TheSessionEndStopsTheLogoutToAskAndNeverWaits)
     EXPECT_EQ(kept->text, typed);
     EXPECT_FALSE(confirmations(*window).shown(Alert::saveChanges));
     EXPECT_EQ(readFile(file), original);
-    EXPECT_TRUE(window->model().documentState().isDirty());
+    EXPECT_TRUE(workspaceParts(window->model()).documentState.isDirty());
 
     // With it, the logout stops and the window asks afterwards.
     EXPECT_FALSE(manager->settleForSessionEnd(true));

@@ -104,9 +104,9 @@ int main(int argc, char **argv)
                               {"urllib3", "2.2.1", "2.2.1"},       {"uvicorn", "0.27.1", "0.27.1"}};
     for (const auto &name : names)
         packages.append({QString::fromLatin1(name[0]), QString::fromLatin1(name[1]), QString::fromLatin1(name[2])});
-    session.model().helperStatus().setPackages(packages);
+    workspaceParts(session.model()).helperStatus.setPackages(packages);
 
-    QuelboPackagesSurface surface({session.services().packages(), session.model().helperStatus(), session.model().projectURL()});
+    QuelboPackagesSurface surface({session.services().packages(), workspaceParts(session.model()).helperStatus, session.model().projectURL()});
     surface.setSelectedTab(QuelboPackagesTab::installed);
     surface.resize(980, 340);
     surface.show();
@@ -307,7 +307,7 @@ int main(int argc, char **argv)
     run(merging, {QStringLiteral("config"), QStringLiteral("--unset"), QStringLiteral("user.email")});
     run(merging, {QStringLiteral("config"), QStringLiteral("user.useConfigOnly"), QStringLiteral("true")});
     ShotSupport::write(merging + QStringLiteral("/orders.py"), "TAX = 0.18\n");
-    mergeSession.model().gitModel().refreshStatus();
+    workspaceParts(mergeSession.model()).gitModel.refreshStatus();
     ShotSupport::waitFor([&] { return idle() && mergeSession.services().workingTree().gitChanges().size() == 1; });
     mergeSession.services().workingTree().setGitPathSelected(QStringLiteral("orders.py"), true);
     mergeSession.services().workingTree().setGitCommitMessage(QStringLiteral("Lower the tax again"));
@@ -339,7 +339,7 @@ int main(int argc, char **argv)
     link(QuelboCloudServiceLink::Provider::amazonWebServices, QuelboCloudServiceLink::Service::appRunner,
          QStringLiteral("arn:aws:apprunner:eu-west-1:123:service/web/1"), QStringLiteral("web"), QStringLiteral("123456789012"),
          QStringLiteral("eu-west-1"));
-    QuelboServicesSurface servicesSurface({logSession.services().cloud(), logSession.model().helperStatus()},
+    QuelboServicesSurface servicesSurface({logSession.services().cloud(), workspaceParts(logSession.model()).helperStatus},
                                           QuelboToolSurfaceLayout::horizontal);
     servicesSurface.resize(760, 420);
     servicesSurface.show();

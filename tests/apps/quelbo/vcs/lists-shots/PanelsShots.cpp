@@ -35,10 +35,10 @@ void shootPanels(QuelboWorkspaceSession &session, const QString &project, const 
                        "class Customer:\n    def orders(self):\n        return []\n\n\ndef load_orders(path):\n    return []\n");
     model.refreshProjectTree();
     ShotSupport::waitFor([&] { return !workspaceParts(model).projectTree.isListing(); });
-    model.editorTabs().openFile(QUrl::fromLocalFile(project + QStringLiteral("/src/orders.py")));
+    workspaceParts(model).editorTabs.openFile(QUrl::fromLocalFile(project + QStringLiteral("/src/orders.py")));
     settle();
 
-    QuelboStructurePanel structure({model.editorTabs(), model.documentState(), model.documentSaving()});
+    QuelboStructurePanel structure({workspaceParts(model).editorTabs, workspaceParts(model).documentState, workspaceParts(model).documentSaving});
     structure.resize(280, 260);
     structure.show();
     structure.refreshNow();
@@ -54,7 +54,7 @@ void shootPanels(QuelboWorkspaceSession &session, const QString &project, const 
                                          {QStringLiteral("src/orders.py"), 5, 9, QuelboBookmark::Kind::bookmark, std::nullopt},
                                          {QStringLiteral("src/orders.py"), 6, 9, QuelboBookmark::Kind::breakpoint, QStringLiteral("rate > 0.5")},
                                          {QStringLiteral("src/views.py"), 1, 1, QuelboBookmark::Kind::breakpoint, std::nullopt}});
-    QuelboBookmarksPanel bookmarks({workspaceParts(model).bookmarksModel, model.editorTabs(), model.projectURL()});
+    QuelboBookmarksPanel bookmarks({workspaceParts(model).bookmarksModel, workspaceParts(model).editorTabs, model.projectURL()});
     bookmarks.resize(300, 220);
     bookmarks.show();
     bookmarks.refreshNow();

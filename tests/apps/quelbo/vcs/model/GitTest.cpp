@@ -203,7 +203,7 @@ TEST_F(GitConflictFlowsTest, AMergeKeptOnOnesOwnSideStaysUntilItIsCommitted)
     EXPECT_EQ(services.workingTree().gitConflictOperation(), QuelboGitConflictOperation::merge);
     // The panel names what finishes the merge, and a status read afresh keeps the merge.
     EXPECT_TRUE(model->git().gitStatus.endsWith(QStringLiteral("commit the merge to finish it."))) << model->git().gitStatus.toStdString();
-    model->gitModel().refreshStatus();
+    workspaceParts(*model).gitModel.refreshStatus();
     ASSERT_TRUE(settled());
     EXPECT_EQ(services.workingTree().gitConflictOperation(), QuelboGitConflictOperation::merge);
 
@@ -247,7 +247,7 @@ TEST_F(GitConflictFlowsTest, ARebaseThatAbortsGoesBackToWhereItStarted)
     int code = 0;
     git({QStringLiteral("rebase"), QStringLiteral("main")}, &code);
     ASSERT_NE(code, 0);
-    model->gitModel().refreshStatus();
+    workspaceParts(*model).gitModel.refreshStatus();
     ASSERT_TRUE(spinUntil([&] { return services.workingTree().gitConflictOperation() == QuelboGitConflictOperation::rebase; }));
     ASSERT_TRUE(settled());
     // Committing mid-rebase would leave the branch behind: it is refused.
@@ -588,7 +588,7 @@ TEST_F(GitServicesTest, TheWorkingTreeDiffSetsTheCommittedTextBesideTheSavedFile
 
     // Opening another file drops a diff still being built.
     services.workingTree().showWorkingTreeDiff(*services.workingTree().gitChange(url(QStringLiteral("main.py"))));
-    model->editorTabs().openFile(url(QStringLiteral("fresh.py")));
+    workspaceParts(*model).editorTabs.openFile(url(QStringLiteral("fresh.py")));
     QTest::qWait(300);
     EXPECT_TRUE(model->git().gitWorkingTreeDiffState.isHidden());
 }
@@ -618,13 +618,13 @@ TEST_F(GitServicesTest, DiscardingTheSelectedFileRestoresItInTheEditor)
     write(QStringLiteral("main.py"), "print(2)\n");
     auto &services = openServices(true);
     ASSERT_TRUE(spinUntil([&] { return services.workingTree().gitChanges().size() == 1; }));
-    ASSERT_TRUE(model->editorTabs().selectedFileURL());
+    ASSERT_TRUE(workspaceParts(*model).editorTabs.selectedFileURL());
     services.git().discardGitChanges(QStringLiteral("main.py"), std::nullopt);
     EXPECT_EQ(model->git().gitStatus, QStringLiteral("Discarding changes to main.py\u2026"));
     ASSERT_TRUE(settled());
     ASSERT_TRUE(spinUntil([&] { return model->git().gitStatus == u"Working tree clean"; }));
     EXPECT_EQ(read(QStringLiteral("main.py")), QByteArray("print(1)\n"));
-    EXPECT_FALSE(model->documentState().isDirty());
+    EXPECT_FALSE(workspaceParts(*model).documentState.isDirty());
 }
 
 TEST_F(GitServicesTest, BranchOperationsNeedAHelperThatCanDoThem)
@@ -649,9 +649,9 @@ TEST_F(GitServicesTest, LocalHistoryComparesEachSnapshotWithTheEditorsText)
     auto &services = *&model.session->services();
     FakeWebCoordinator editor;
     editor.content = QStringLiteral("v4 unsaved\n");
-    model->editorBridge().attach(&editor);
+    workspaceParts(*model).editorBridge.attach(&editor);
     const QUrl main = QUrl::fromLocalFile(model->projectURL().toLocalFile() + QStringLiteral("/main.py"));
-    ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL().has_value(); }));
+    ASSERT_TRUE(spinUntil([&] { return workspaceParts(*model).editorTabs.selectedFileURL().has_value(); }));
     for (const char *version : {"v1\n", "v2\n"}) {
         auto recorded = workspaceParts(*model).localHistoryStore.record(QString::fromLatin1(version), main, model->projectURL());
         recorded.waitForFinished();
@@ -680,7 +680,7 @@ TEST_F(GitServicesTest, LocalHistoryComparesEachSnapshotWithTheEditorsText)
     // Showing a working-tree diff hides the history.
     services.workingTree().loadWorkingTreeDiff(main, QStringLiteral("main.py"), true, QStringLiteral("main.py"));
     EXPECT_TRUE(model->git().localHistoryState.isHidden());
-    model->editorBridge().detach(&editor);
+    workspaceParts(*model).editorBridge.detach(&editor);
 }
 
 } // namespace

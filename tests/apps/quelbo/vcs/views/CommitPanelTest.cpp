@@ -28,6 +28,7 @@
 #include <QSignalSpy>
 
 #include <memory>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -413,9 +414,9 @@ TEST_F(CommitPanelTest, AConflictedPathOpensAtItsFirstLineEvenWhenTheEditorIsFur
 {
     ASSERT_NO_FATAL_FAILURE(makeMergeConflict());
     FakeWebCoordinator editor;
-    model->editorBridge().attach(&editor);
+    workspaceParts(*model).editorBridge.attach(&editor);
     // The file is already open, the editor somewhere further down.
-    model->editorTabs().openFile(QUrl::fromLocalFile(file(QStringLiteral("app.py"))), 40);
+    workspaceParts(*model).editorTabs.openFile(QUrl::fromLocalFile(file(QStringLiteral("app.py"))), 40);
     ASSERT_TRUE(spinUntil([&] { return editor.calls.contains(QStringLiteral("reveal app.py:40:1")); }));
     editor.calls.clear();
 
@@ -426,7 +427,7 @@ TEST_F(CommitPanelTest, AConflictedPathOpensAtItsFirstLineEvenWhenTheEditorIsFur
     clickPath(*banner, 0);
     ASSERT_TRUE(spinUntil([&] { return !editor.calls.filter(QStringLiteral("reveal")).isEmpty(); }));
     EXPECT_EQ(editor.calls.filter(QStringLiteral("reveal")), QStringList{QStringLiteral("reveal app.py:1:1")});
-    EXPECT_EQ(model->editorTabs().selectedFileURL()->toLocalFile(), file(QStringLiteral("app.py")));
+    EXPECT_EQ(workspaceParts(*model).editorTabs.selectedFileURL()->toLocalFile(), file(QStringLiteral("app.py")));
 
     // The second path opens in its turn, at its first line too.
     editor.calls.clear();
@@ -441,7 +442,7 @@ TEST_F(CommitPanelTest, AConflictedPathOpensAtItsFirstLineEvenWhenTheEditorIsFur
     QTest::keyClick(banner->conflictList(), Qt::Key_Return);
     ASSERT_TRUE(spinUntil([&] { return !editor.calls.filter(QStringLiteral("reveal")).isEmpty(); }));
     EXPECT_EQ(editor.calls.filter(QStringLiteral("reveal")), QStringList{QStringLiteral("reveal app.py:1:1")});
-    model->editorBridge().detach(&editor);
+    workspaceParts(*model).editorBridge.detach(&editor);
 }
 
 // From the keyboard alone: Return opens the conflicted file, Space marks
@@ -458,8 +459,8 @@ TEST_F(CommitPanelTest, SpaceMarksAConflictedRowResolved)
     list->setFocus();
     QTest::keyClick(list, Qt::Key_End);
     QTest::keyClick(list, Qt::Key_Return);
-    ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL().has_value(); }));
-    EXPECT_EQ(model->editorTabs().selectedFileURL()->toLocalFile(), file(QStringLiteral("lib.py")));
+    ASSERT_TRUE(spinUntil([&] { return workspaceParts(*model).editorTabs.selectedFileURL().has_value(); }));
+    EXPECT_EQ(workspaceParts(*model).editorTabs.selectedFileURL()->toLocalFile(), file(QStringLiteral("lib.py")));
     EXPECT_EQ(model->git().gitConflictPaths.size(), 2) << "Return only opens";
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Space);
@@ -472,17 +473,17 @@ TEST_F(CommitPanelTest, MarkResolvedSavesTheOpenDocumentsUnsavedResolutionBefore
 {
     ASSERT_NO_FATAL_FAILURE(makeMergeConflict());
     FakeWebCoordinator editor;
-    model->editorBridge().attach(&editor);
+    workspaceParts(*model).editorBridge.attach(&editor);
     auto &p = openPanel();
     QuelboConflictBanner *banner = p.conflictBanner();
     banner->refreshNow();
     clickPath(*banner, 0);
-    ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL().has_value(); }));
+    ASSERT_TRUE(spinUntil([&] { return workspaceParts(*model).editorTabs.selectedFileURL().has_value(); }));
     ASSERT_TRUE(read(QStringLiteral("app.py")).contains("<<<<<<<"));
 
     // The user resolves the conflict in the editor and does not save.
     editor.content = QStringLiteral("value = 23\n");
-    model->documentState().setSelectedDocumentDirty(true);
+    workspaceParts(*model).documentState.setSelectedDocumentDirty(true);
     ASSERT_TRUE(settled());
     banner->refreshNow();
     ASSERT_FALSE(model->git().gitOperationInProgress);
@@ -492,10 +493,10 @@ TEST_F(CommitPanelTest, MarkResolvedSavesTheOpenDocumentsUnsavedResolutionBefore
     ASSERT_TRUE(settled());
 
     EXPECT_EQ(read(QStringLiteral("app.py")), QByteArray("value = 23\n"));
-    EXPECT_FALSE(model->documentState().isDirty());
+    EXPECT_FALSE(workspaceParts(*model).documentState.isDirty());
     // What was staged is the typed resolution, not the conflict markers.
     EXPECT_EQ(git({QStringLiteral("show"), QStringLiteral(":app.py")}), QStringLiteral("value = 23\n"));
-    model->editorBridge().detach(&editor);
+    workspaceParts(*model).editorBridge.detach(&editor);
 }
 
 TEST_F(CommitPanelTest, AShortPanelScrollsRatherThanLayingItsPartsOverEachOther)
@@ -627,7 +628,7 @@ TEST_F(CommitPanelTest, APartlyStagedFileShowsItIsPartlyIncludedAndADetachedHead
 
     const QString head = git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
     git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("--detach")});
-    model->gitModel().refreshStatus();
+    workspaceParts(*model).gitModel.refreshStatus();
     ASSERT_TRUE(spinUntil([&] { return model->git().gitHeadDetached; }));
     ASSERT_TRUE(settled());
     EXPECT_EQ(model->git().gitBranch, QStringLiteral("detached at ") + head.left(7));

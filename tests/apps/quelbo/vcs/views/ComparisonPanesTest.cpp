@@ -23,6 +23,7 @@
 #include "apps/quelbo/workspace/window/QuelboEditorCard.h"
 
 #include <QPushButton>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ protected:
     {
         surfaces_ = std::make_shared<QuelboWorkspaceWindowSurfaces>(*model.session);
         auto card = std::make_unique<QuelboEditorCard>(
-            QuelboEditorCard::Models{model->editorTabs(), model->documentState(), model->editorBridge(), model->gitModel(),
+            QuelboEditorCard::Models{workspaceParts(*model).editorTabs, workspaceParts(*model).documentState, workspaceParts(*model).editorBridge, workspaceParts(*model).gitModel,
                                      model.session->services().workingTree(), model->projectURL(), {}, *surfaces_});
         card->resize(1100, 600);
         card->show();
@@ -63,8 +64,8 @@ protected:
     void save(FakeWebCoordinator &editor, const QString &text, const QString &name)
     {
         editor.content = text;
-        model->documentSaving().saveSelectedFile();
-        ASSERT_TRUE(spinUntil([&] { return read(name) == text.toUtf8() && !model->documentSaving().isSaving(); }));
+        workspaceParts(*model).documentSaving.saveSelectedFile();
+        ASSERT_TRUE(spinUntil([&] { return read(name) == text.toUtf8() && !workspaceParts(*model).documentSaving.isSaving(); }));
     }
 
     // The versions the history list shows, top to bottom.
@@ -98,7 +99,7 @@ TEST_F(ComparisonPanesTest, WorkingTreeDiffShowsHeadBesideTheFileAndClosesBackTo
     write(QStringLiteral("main.py"), "import os\nprint(2)\nprint(3)\n");
     auto &services = openServices(true);
     ASSERT_TRUE(spinUntil([&] { return services.workingTree().gitChanges().size() == 1; }));
-    ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL().has_value(); }));
+    ASSERT_TRUE(spinUntil([&] { return workspaceParts(*model).editorTabs.selectedFileURL().has_value(); }));
     auto card = showCard();
 
     services.workingTree().showWorkingTreeDiff(services.workingTree().gitChanges().first());
@@ -132,9 +133,9 @@ TEST_F(ComparisonPanesTest, ThreeSavesListNewestFirstAndRestoringTheOldestWrites
     auto &services = model.session->services();
     FakeWebCoordinator editor;
     editor.content = QStringLiteral("v0\n");
-    model->editorBridge().attach(&editor);
+    workspaceParts(*model).editorBridge.attach(&editor);
     const QUrl main = fileURL(QStringLiteral("main.py"));
-    ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL().has_value(); }));
+    ASSERT_TRUE(spinUntil([&] { return workspaceParts(*model).editorTabs.selectedFileURL().has_value(); }));
     for (const char *version : {"first = 1\n", "second = 2\n", "third = 3\n"})
         save(editor, QString::fromLatin1(version), QStringLiteral("main.py"));
 
@@ -171,20 +172,20 @@ TEST_F(ComparisonPanesTest, ThreeSavesListNewestFirstAndRestoringTheOldestWrites
 
     // Unsaved edits are asked about before anything is written.
     editor.content = QStringLiteral("typed but not saved\n");
-    model->documentState().setSelectedDocumentDirty(true);
+    workspaceParts(*model).documentState.setSelectedDocumentDirty(true);
     QTest::mouseClick(restore, Qt::LeftButton);
-    EXPECT_EQ(model->editorTabs().unsavedChangesConfirmationURL(), model->editorTabs().selectedFileURL());
+    EXPECT_EQ(workspaceParts(*model).editorTabs.unsavedChangesConfirmationURL(), workspaceParts(*model).editorTabs.selectedFileURL());
     EXPECT_EQ(read(QStringLiteral("main.py")), QByteArray("third = 3\n"));
 
     // "Don't Save": the version goes back into the file through the
     // window's save, and the editor returns.
-    model->editorTabs().discardUnsavedChangesAndContinue();
+    workspaceParts(*model).editorTabs.discardUnsavedChangesAndContinue();
     ASSERT_TRUE(spinUntil([&] { return model->git().localHistoryState.isHidden(); }));
     EXPECT_EQ(read(QStringLiteral("main.py")), QByteArray("first = 1\n"));
-    EXPECT_FALSE(model->documentState().isDirty());
-    EXPECT_FALSE(model->documentSaving().isSaving());
+    EXPECT_FALSE(workspaceParts(*model).documentState.isDirty());
+    EXPECT_FALSE(workspaceParts(*model).documentSaving.isSaving());
     ASSERT_TRUE(spinUntil([&] { return !shownPane<QuelboLocalHistoryPane>(*card); }));
-    model->editorBridge().detach(&editor);
+    workspaceParts(*model).editorBridge.detach(&editor);
 }
 
 TEST_F(ComparisonPanesTest, ClosingTheHistoryReturnsToTheEditorWithoutTouchingTheFile)
@@ -193,8 +194,8 @@ TEST_F(ComparisonPanesTest, ClosingTheHistoryReturnsToTheEditorWithoutTouchingTh
     openServices(false);
     FakeWebCoordinator editor;
     editor.content = QStringLiteral("v0\n");
-    model->editorBridge().attach(&editor);
-    ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL().has_value(); }));
+    workspaceParts(*model).editorBridge.attach(&editor);
+    ASSERT_TRUE(spinUntil([&] { return workspaceParts(*model).editorTabs.selectedFileURL().has_value(); }));
 
     // A file never saved in this window has no versions yet.
     model.session->services().workingTree().showLocalHistory(fileURL(QStringLiteral("main.py")));
@@ -210,5 +211,5 @@ TEST_F(ComparisonPanesTest, ClosingTheHistoryReturnsToTheEditorWithoutTouchingTh
     EXPECT_TRUE(model->git().localHistoryState.isHidden());
     ASSERT_TRUE(spinUntil([&] { return !shownPane<QuelboLocalHistoryPane>(*card); }));
     EXPECT_EQ(read(QStringLiteral("main.py")), QByteArray("v0\n"));
-    model->editorBridge().detach(&editor);
+    workspaceParts(*model).editorBridge.detach(&editor);
 }

@@ -88,29 +88,29 @@ int main(int argc, char **argv)
     configuration.name = QStringLiteral("main.py");
     configuration.scriptRelativePath = QStringLiteral("main.py");
     model->projectStore().setRunConfigurations({configuration}, QStringLiteral("main"));
-    model->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(false);
+    workspaceParts(*model).projectSettingsModel.setUsesCurrentSelectedFileRunConfiguration(false);
 
-    model->layoutModel().setPanelSizes(216, 240, 290, 206);
+    workspaceParts(*model).layoutModel.setPanelSizes(216, 240, 290, 206);
     QuelboProjectWindow window(session);
     window.resize(1200, 780);
     window.show();
     settle(800);
     const QString prefix = options.prefix();
-    model->editorTabs().openFile(QUrl::fromLocalFile(project + "/main.py"));
-    model->layoutModel().dockPanel(QuelboResultsSurface::run);
+    workspaceParts(*model).editorTabs.openFile(QUrl::fromLocalFile(project + "/main.py"));
+    workspaceParts(*model).layoutModel.dockPanel(QuelboResultsSurface::run);
     settle(3000);
     shot(window).save(prefix + "run-empty.png");
 
     // A run refused where the user pressed: the panel and the status line.
     write(project + "/README.md", "# Weather report\n");
-    model->editorTabs().openFile(QUrl::fromLocalFile(project + "/README.md"));
-    waitFor([&] { return model->editorTabs().selectedFileURL() == QUrl::fromLocalFile(project + "/README.md"); });
+    workspaceParts(*model).editorTabs.openFile(QUrl::fromLocalFile(project + "/README.md"));
+    waitFor([&] { return workspaceParts(*model).editorTabs.selectedFileURL() == QUrl::fromLocalFile(project + "/README.md"); });
     settle(800);
     execution.runCurrentFile();
     settle(300);
     shot(window).save(prefix + "run-refused.png");
-    model->editorTabs().openFile(QUrl::fromLocalFile(project + "/main.py"));
-    waitFor([&] { return model->editorTabs().selectedFileURL() == QUrl::fromLocalFile(project + "/main.py"); });
+    workspaceParts(*model).editorTabs.openFile(QUrl::fromLocalFile(project + "/main.py"));
+    waitFor([&] { return workspaceParts(*model).editorTabs.selectedFileURL() == QUrl::fromLocalFile(project + "/main.py"); });
     settle(500);
 
     execution.runActiveConfiguration();
@@ -149,7 +149,7 @@ int main(int argc, char **argv)
     progress.name = QStringLiteral("progress.py");
     progress.scriptRelativePath = QStringLiteral("progress.py");
     model->projectStore().setRunConfigurations({configuration, progress}, QStringLiteral("progress"));
-    model->layoutModel().dockPanel(QuelboResultsSurface::run);
+    workspaceParts(*model).layoutModel.dockPanel(QuelboResultsSurface::run);
     execution.runActiveConfiguration();
     waitFor([&] { return model->run().isRunning; });
     waitFor([&] { return !model->run().isRunning; });
@@ -157,7 +157,7 @@ int main(int argc, char **argv)
     shot(window).save(prefix + "run-progress.png");
 
     // A shell in the terminal.
-    model->layoutModel().dockPanel(QuelboResultsSurface::terminal);
+    workspaceParts(*model).layoutModel.dockPanel(QuelboResultsSurface::terminal);
     waitFor([&] { return workspaceParts(*model).terminalsModel.session(QuelboResultsSurface::terminal).has_value(); });
     settle(1500);
     execution.terminalSessions().sendTerminalInput("ls -la\r", QuelboResultsSurface::terminal);
@@ -172,11 +172,11 @@ int main(int argc, char **argv)
     // The Python Console with a file loaded and its variables.
     write(project + "/stats.py", "import math\nreadings = [12, 15, 9, 21, 18]\nmean = sum(readings) / len(readings)\n"
                                  "label = 'weather'\ndef spread(values):\n    return max(values) - min(values)\n");
-    model->editorTabs().openFile(QUrl::fromLocalFile(project + "/stats.py"));
+    workspaceParts(*model).editorTabs.openFile(QUrl::fromLocalFile(project + "/stats.py"));
     settle(1500);
     // Before trust the console does not start: the question, then, after
     // Don't Trust, the reason and the Trust button where the user types.
-    model->layoutModel().dockPanel(QuelboResultsSurface::console);
+    workspaceParts(*model).layoutModel.dockPanel(QuelboResultsSurface::console);
     waitFor([&] { return !workspaceParts(*model).terminalsModel.state(QuelboResultsSurface::console).inputRefusal.isEmpty(); });
     settle(800);
     shot(window).save(prefix + "console-untrusted-question.png");
@@ -185,7 +185,7 @@ int main(int argc, char **argv)
     shot(window).save(prefix + "console-untrusted.png");
     // The console runs only in a folder the user has trusted.
     (void)QuelboProjectTrust::trust(project);
-    model->layoutModel().dockPanel(QuelboResultsSurface::console);
+    workspaceParts(*model).layoutModel.dockPanel(QuelboResultsSurface::console);
     execution.console().runSelectedFileInConsole();
     waitFor([&] {
         const QuelboTerminalModeState &state = workspaceParts(*model).terminalsModel.state(QuelboResultsSurface::console);
@@ -201,11 +201,11 @@ int main(int argc, char **argv)
                                     "readings = [12, 15, 9, 21, 18]\nlabels = {'city': 'Lisbon', 'unit': 'C'}\n"
                                     "outlook = trend(readings)\nprint('outlook', outlook)\n");
     const QUrl forecast = QUrl::fromLocalFile(project + "/forecast.py");
-    model->editorTabs().openFile(forecast);
+    workspaceParts(*model).editorTabs.openFile(forecast);
     settle(1500);
-    model->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(true);
+    workspaceParts(*model).projectSettingsModel.setUsesCurrentSelectedFileRunConfiguration(true);
     workspaceParts(*model).bookmarksModel.toggleBreakpoint(forecast, 4);
-    model->layoutModel().dockPanel(QuelboResultsSurface::debug);
+    workspaceParts(*model).layoutModel.dockPanel(QuelboResultsSurface::debug);
     settle(500);
     execution.debugging().startDebugging();
     waitFor([&] { return workspaceParts(*model).debugger.isPaused() && !workspaceParts(*model).debugger.variables().isEmpty(); }, 60000);
@@ -230,7 +230,7 @@ int main(int argc, char **argv)
     write(project + "/station.py", "import sys\n\ndef reading(city):\n    samples = {'Lisbon': [18, 21, 19]}\n"
                                    "    latest = samples[city][-1]\n    return latest\n\nprint(reading(sys.argv[1]))\n");
     const QUrl station = QUrl::fromLocalFile(project + "/station.py");
-    model->editorTabs().openFile(QUrl::fromLocalFile(project + "/fetch.py"));
+    workspaceParts(*model).editorTabs.openFile(QUrl::fromLocalFile(project + "/fetch.py"));
     settle(1000);
     workspaceParts(*model).bookmarksModel.toggleBreakpoint(station, 6);
     execution.debugging().startDebugging();
@@ -246,7 +246,7 @@ int main(int argc, char **argv)
 
     // A debugged program asking for input, answered in the Debug tab.
     write(project + "/age.py", "age = input('Age? ')\nprint('Next year you will be', int(age) + 1)\nanswer = input('Name? ')\n");
-    model->editorTabs().openFile(QUrl::fromLocalFile(project + "/age.py"));
+    workspaceParts(*model).editorTabs.openFile(QUrl::fromLocalFile(project + "/age.py"));
     settle(1000);
     execution.debugging().startDebugging();
     waitFor([&] { return workspaceParts(*model).debugger.consoleOutput().contains(QStringLiteral("Age? ")); }, 60000);
@@ -266,7 +266,7 @@ int main(int argc, char **argv)
     write(project + "/tests/test_greeting.py",
           "def greet(name):\n    return 'Hello, ' + name.upper()\n\n\ndef test_greet():\n    assert greet('Ada') == 'Hello, Ada'\n\n\n"
           "def test_length():\n    assert len(greet('Bo')) == 9\n");
-    model->layoutModel().dockPanel(QuelboResultsSurface::tests);
+    workspaceParts(*model).layoutModel.dockPanel(QuelboResultsSurface::tests);
     execution.tools().runAllTests();
     waitFor([&] { return !model->results().testsRunning && !model->results().testResults.isEmpty(); }, 60000);
     settle(800);
@@ -289,7 +289,7 @@ int main(int argc, char **argv)
           "def test_fib():\n    assert fib(10) == 55\n");
     model->refreshProjectTree();
     settle(800);
-    model->layoutModel().dockPanel(QuelboResultsSurface::coverage);
+    workspaceParts(*model).layoutModel.dockPanel(QuelboResultsSurface::coverage);
     settle(800);
     shot(window).save(prefix + "coverage-empty.png");
     execution.tools().runCoverage();
@@ -298,9 +298,9 @@ int main(int argc, char **argv)
     shot(window).save(prefix + "coverage.png");
 
     // The profiler runs the selected file's configuration.
-    model->editorTabs().openFile(QUrl::fromLocalFile(project + "/outlook.py"));
+    workspaceParts(*model).editorTabs.openFile(QUrl::fromLocalFile(project + "/outlook.py"));
     settle(1000);
-    model->layoutModel().dockPanel(QuelboResultsSurface::profiler);
+    workspaceParts(*model).layoutModel.dockPanel(QuelboResultsSurface::profiler);
     settle(800);
     shot(window).save(prefix + "profiler-empty.png");
     execution.tools().runProfiler();
@@ -315,23 +315,23 @@ int main(int argc, char **argv)
     settings.autoSave = false;
     QuelboEditorSettingsStore::shared().setSettings(settings);
     write(project + "/crash.py", "name = input('Name? ')\nprint('Hello', name, flush=True)\nimport ctypes\nctypes.string_at(0)\n");
-    model->editorTabs().openFile(QUrl::fromLocalFile(project + "/crash.py"));
+    workspaceParts(*model).editorTabs.openFile(QUrl::fromLocalFile(project + "/crash.py"));
     settle(800);
-    model->editorTabs().openFile(QUrl::fromLocalFile(project + "/main.py"));
+    workspaceParts(*model).editorTabs.openFile(QUrl::fromLocalFile(project + "/main.py"));
     settle(1500);
     // Typed into the editor page, as the user would.
     if (auto *editor = window.findChild<QuelboACEWebView *>()) {
         auto typed = editor->coordinator()->evaluate(
             QStringLiteral("ace.edit('editor').setValue(\"import sys\\n\\n# an edit not saved yet\\n\", 1)"));
-        waitFor([&] { return typed.isFinished() && model->documentState().isDirty(); });
+        waitFor([&] { return typed.isFinished() && workspaceParts(*model).documentState.isDirty(); });
     }
     QuelboRunConfiguration crash;
     crash.id = QStringLiteral("crash");
     crash.name = QStringLiteral("crash.py");
     crash.scriptRelativePath = QStringLiteral("crash.py");
     model->projectStore().setRunConfigurations({crash}, crash.id);
-    model->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(false);
-    model->layoutModel().dockPanel(QuelboResultsSurface::run);
+    workspaceParts(*model).projectSettingsModel.setUsesCurrentSelectedFileRunConfiguration(false);
+    workspaceParts(*model).layoutModel.dockPanel(QuelboResultsSurface::run);
     execution.runActiveConfiguration();
     waitFor([&] { return model->run().runInputPrompt.has_value(); });
     workspaceParts(*model).runModel.setInput(QStringLiteral("Ada"));

@@ -139,7 +139,7 @@ TEST_F(CoverageSurfaceTest, StatesFollowTheModelAndTheEngine)
     workspaceParts(*model).toolResults.finishCoverage(0,
                                         {{"app.py", 40, 3, 92, "12-15, 20"}, {"/elsewhere/lib.py", 20, 11, 45, ""},
                                          {"TOTAL", 60, 14, 71, ""}},
-                                        {}, model->documentState().editorRevision(), QStringLiteral("Name  Stmts  Miss  Cover\n"));
+                                        {}, workspaceParts(*model).documentState.editorRevision(), QStringLiteral("Name  Stmts  Miss  Cover\n"));
     surface.refreshNow();
     EXPECT_EQ(surface.content(), QuelboCoverageSurface::Content::report);
     EXPECT_EQ(names(*surface.reportModel()), (QStringList{"app.py", "/elsewhere/lib.py", "TOTAL"}));
@@ -157,18 +157,18 @@ TEST_F(CoverageSurfaceTest, StatesFollowTheModelAndTheEngine)
 
     // Clicks: a file opens at its first missed line, an absolute name as it stands, the total not at all.
     FakeWebCoordinator editor;
-    model->editorBridge().attach(&editor);
+    workspaceParts(*model).editorBridge.attach(&editor);
     surface.resize(900, 300);
     surface.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&surface));
     QTest::mouseClick(surface.report()->viewport(), Qt::LeftButton, {}, surface.reportRowRect("TOTAL").center());
-    EXPECT_FALSE(model->editorTabs().selectedFileURL().has_value());
+    EXPECT_FALSE(workspaceParts(*model).editorTabs.selectedFileURL().has_value());
     QTest::mouseClick(surface.report()->viewport(), Qt::LeftButton, {}, surface.reportRowRect("app.py").center());
-    ASSERT_TRUE(model->editorTabs().selectedFileURL().has_value());
-    EXPECT_EQ(model->editorTabs().selectedFileURL()->toLocalFile(), file("app.py"));
+    ASSERT_TRUE(workspaceParts(*model).editorTabs.selectedFileURL().has_value());
+    EXPECT_EQ(workspaceParts(*model).editorTabs.selectedFileURL()->toLocalFile(), file("app.py"));
     EXPECT_TRUE(editor.calls.contains("reveal app.py:12:1")) << editor.calls.join(" | ").toStdString();
     surface.open(model->results().coverageEntries[1]);
-    EXPECT_EQ(model->editorTabs().selectedFileURL()->toLocalFile(), "/elsewhere/lib.py");
+    EXPECT_EQ(workspaceParts(*model).editorTabs.selectedFileURL()->toLocalFile(), "/elsewhere/lib.py");
     EXPECT_TRUE(editor.calls.contains("reveal lib.py:1:1")) << editor.calls.join(" | ").toStdString();
 
     // The keyboard: End, Home and the arrows move the current row, Return opens it.
@@ -183,11 +183,11 @@ TEST_F(CoverageSurfaceTest, StatesFollowTheModelAndTheEngine)
     QTest::keyClick(list, Qt::Key_Up);
     editor.calls.clear();
     QTest::keyClick(list, Qt::Key_Return);
-    EXPECT_EQ(model->editorTabs().selectedFileURL()->toLocalFile(), file("app.py"));
+    EXPECT_EQ(workspaceParts(*model).editorTabs.selectedFileURL()->toLocalFile(), file("app.py"));
     EXPECT_TRUE(editor.calls.contains("reveal app.py:12:1")) << editor.calls.join(" | ").toStdString();
     EXPECT_EQ(surface.reportModel()->index(0).data(Qt::AccessibleTextRole).toString(),
               "app.py, 92% covered, 3 of 40 statements missed, missing lines 12-15, 20");
-    model->editorBridge().detach(&editor);
+    workspaceParts(*model).editorBridge.detach(&editor);
 
     // A rerun that changes one file's figures and adds another changes only those rows: the current row stays.
     QSignalSpy resets(surface.reportModel(), &QAbstractItemModel::modelReset);
@@ -197,7 +197,7 @@ TEST_F(CoverageSurfaceTest, StatesFollowTheModelAndTheEngine)
     workspaceParts(*model).toolResults.finishCoverage(0,
                                         {{"app.py", 40, 1, 97, "20"}, {"new.py", 5, 0, 100, ""}, {"/elsewhere/lib.py", 20, 11, 45, ""},
                                          {"TOTAL", 65, 12, 81, ""}},
-                                        {}, model->documentState().editorRevision(), QStringLiteral("Name  Stmts  Miss  Cover\n"));
+                                        {}, workspaceParts(*model).documentState.editorRevision(), QStringLiteral("Name  Stmts  Miss  Cover\n"));
     surface.refreshNow();
     EXPECT_EQ(resets.count(), 0);
     EXPECT_EQ(inserted.count(), 1);
@@ -244,12 +244,12 @@ TEST_F(CoverageSurfaceTest, ARealRunListsTheFilesAndOpensOne)
     EXPECT_TRUE(surface.summaryText().startsWith("Project coverage \u00b7 ")) << surface.summaryText().toStdString();
 
     FakeWebCoordinator editor;
-    model->editorBridge().attach(&editor);
+    workspaceParts(*model).editorBridge.attach(&editor);
     QTest::mouseClick(surface.report()->viewport(), Qt::LeftButton, {}, surface.reportRowRect("calc.py").center());
-    ASSERT_TRUE(model->editorTabs().selectedFileURL().has_value());
-    EXPECT_EQ(model->editorTabs().selectedFileURL()->toLocalFile(), file("calc.py"));
+    ASSERT_TRUE(workspaceParts(*model).editorTabs.selectedFileURL().has_value());
+    EXPECT_EQ(workspaceParts(*model).editorTabs.selectedFileURL()->toLocalFile(), file("calc.py"));
     EXPECT_TRUE(editor.calls.contains("reveal calc.py:6:1")) << editor.calls.join(" | ").toStdString();
-    model->editorBridge().detach(&editor);
+    workspaceParts(*model).editorBridge.detach(&editor);
 
     surface.header()->outputTab()->click();
     EXPECT_EQ(surface.content(), QuelboCoverageSurface::Content::output);

@@ -287,8 +287,8 @@ TEST_F(DebugSurfaceTest, BreakpointShowsTheStackAndVariablesAndSteppingUpdatesTh
                      "print('total', total)\n");     // 8
     makeDebugger = QuelboVisualDebugSession::factory(TestHelperClients::standIn());
     auto &execution = open(true);
-    model->editorTabs().openFile(url("calc.py"));
-    ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url("calc.py"); }));
+    workspaceParts(*model).editorTabs.openFile(url("calc.py"));
+    ASSERT_TRUE(spinUntil([&] { return workspaceParts(*model).editorTabs.selectedFileURL() == url("calc.py"); }));
     workspaceParts(*model).bookmarksModel.toggleBreakpoint(url("calc.py"), 3);
 
     QuelboDebugSurface surface(QuelboDockSurfaceModels::debug(model));
@@ -383,8 +383,8 @@ TEST_F(DebugSurfaceTest, TheInputRowTakesTheKeyboardAtThePrompt)
     write("greet.py", "name = input('Your name: ')\nprint('Hello', name)\n");
     makeDebugger = QuelboVisualDebugSession::factory(TestHelperClients::standIn());
     auto &execution = open(true);
-    model->editorTabs().openFile(url("greet.py"));
-    ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url("greet.py"); }));
+    workspaceParts(*model).editorTabs.openFile(url("greet.py"));
+    ASSERT_TRUE(spinUntil([&] { return workspaceParts(*model).editorTabs.selectedFileURL() == url("greet.py"); }));
 
     // A wide dock, and a narrow short one whose body scrolls: the row is
     // brought into sight there.

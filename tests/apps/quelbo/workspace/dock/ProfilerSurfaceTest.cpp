@@ -177,16 +177,16 @@ TEST_F(ProfilerSurfaceTest, StatesAndFilters)
 
     // Opening: a file outside does nothing, one in the project's .venv opens; line 0 opens at 1.
     FakeWebCoordinator editor;
-    model->editorBridge().attach(&editor);
+    workspaceParts(*model).editorBridge.attach(&editor);
     surface.openCallSite(model->results().profilerEntries[2]);
-    EXPECT_FALSE(model->editorTabs().selectedFileURL().has_value());
+    EXPECT_FALSE(workspaceParts(*model).editorTabs.selectedFileURL().has_value());
     write(".venv/lib/dep.py", "x = 1\n");
     surface.openCallSite(model->results().profilerEntries[1]);
-    ASSERT_TRUE(model->editorTabs().selectedFileURL().has_value());
-    EXPECT_EQ(model->editorTabs().selectedFileURL()->toLocalFile(), file(".venv/lib/dep.py"));
+    ASSERT_TRUE(workspaceParts(*model).editorTabs.selectedFileURL().has_value());
+    EXPECT_EQ(workspaceParts(*model).editorTabs.selectedFileURL()->toLocalFile(), file(".venv/lib/dep.py"));
     surface.openCallSite(model->results().profilerEntries[3]);
     EXPECT_TRUE(editor.calls.contains("reveal app.py:1:1")) << editor.calls.join(" | ").toStdString();
-    model->editorBridge().detach(&editor);
+    workspaceParts(*model).editorBridge.detach(&editor);
 
     // A refusal with entries held shows only on the raw output tab.
     workspaceParts(*model).toolResults.refuseProfiler(QStringLiteral("Choose a Python script in the active run configuration."));
@@ -227,12 +227,12 @@ TEST_F(ProfilerSurfaceTest, PseudoFileNamesAreNeverResolvedAsPaths)
     EXPECT_EQ(keys(*surface.tableModel()), QStringList{file("app.py") + ":1:main"});
 
     FakeWebCoordinator editor;
-    model->editorBridge().attach(&editor);
+    workspaceParts(*model).editorBridge.attach(&editor);
     for (const auto &pseudo : model->results().profilerEntries.mid(1)) {
         EXPECT_FALSE(QuelboProfilerSurface::isProjectFile(pseudo.file, QuelboProfilerSurface::projectPrefix(model->projectURL())))
             << pseudo.file.toStdString();
         surface.openCallSite(pseudo);
-        EXPECT_FALSE(model->editorTabs().selectedFileURL().has_value()) << pseudo.file.toStdString();
+        EXPECT_FALSE(workspaceParts(*model).editorTabs.selectedFileURL().has_value()) << pseudo.file.toStdString();
     }
     // The tooltip names the pseudo-file rather than offering to open it.
     surface.projectFilesOnlySwitch()->click();
@@ -240,9 +240,9 @@ TEST_F(ProfilerSurfaceTest, PseudoFileNamesAreNeverResolvedAsPaths)
     EXPECT_EQ(surface.tableModel()->index(1).data(Qt::ToolTipRole).toString(), "<frozen runpy>");
     // The real project file still opens.
     surface.openCallSite(model->results().profilerEntries[0]);
-    ASSERT_TRUE(model->editorTabs().selectedFileURL().has_value());
-    EXPECT_EQ(model->editorTabs().selectedFileURL()->toLocalFile(), file("app.py"));
-    model->editorBridge().detach(&editor);
+    ASSERT_TRUE(workspaceParts(*model).editorTabs.selectedFileURL().has_value());
+    EXPECT_EQ(workspaceParts(*model).editorTabs.selectedFileURL()->toLocalFile(), file("app.py"));
+    workspaceParts(*model).editorBridge.detach(&editor);
 }
 
 TEST_F(ProfilerSurfaceTest, ARealProfileOpensItsCallSite)
@@ -250,8 +250,8 @@ TEST_F(ProfilerSurfaceTest, ARealProfileOpensItsCallSite)
     write("work.py", "def inner():\n    return sum(range(20000))\n\n\ndef outer():\n    return [inner() for _ in range(20)]\n\n\n"
                      "outer()\nprint('profiled')\n");
     open(true);
-    model->editorTabs().openFile(url("work.py"));
-    ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url("work.py"); }));
+    workspaceParts(*model).editorTabs.openFile(url("work.py"));
+    ASSERT_TRUE(spinUntil([&] { return workspaceParts(*model).editorTabs.selectedFileURL() == url("work.py"); }));
     QuelboProfilerSurface surface(QuelboDockSurfaceModels::results(model));
     surface.resize(900, 400);
     surface.show();
@@ -275,7 +275,7 @@ TEST_F(ProfilerSurfaceTest, ARealProfileOpensItsCallSite)
     EXPECT_TRUE(keys(*surface.tableModel()).first().endsWith(":inner")) << keys(*surface.tableModel()).join(", ").toStdString();
 
     FakeWebCoordinator editor;
-    model->editorBridge().attach(&editor);
+    workspaceParts(*model).editorBridge.attach(&editor);
     // The table lays its rows out once it shows.
     const QString first = keys(*surface.tableModel()).first();
     ASSERT_TRUE(spinUntil([&] { return surface.table()->isVisible() && surface.tableRowRect(first).height() > 0; }, 5000));
@@ -300,7 +300,7 @@ TEST_F(ProfilerSurfaceTest, ARealProfileOpensItsCallSite)
     EXPECT_EQ(surface.tableModel()->keyAt(table->currentRow()), first);
     EXPECT_TRUE(table->selectionModel()->isSelected(table->currentIndex()));
     EXPECT_TRUE(surface.tableModel()->index(table->currentRow()).data(Qt::AccessibleTextRole).toString().startsWith("inner, work.py:1, "));
-    model->editorBridge().detach(&editor);
+    workspaceParts(*model).editorBridge.detach(&editor);
 
     surface.header()->outputTab()->click();
     EXPECT_TRUE(surface.outputView()->toPlainText().contains("profiled"));

@@ -53,7 +53,7 @@ protected:
         configuration.name = name;
         configuration.scriptRelativePath = name;
         model->projectStore().setRunConfigurations({configuration}, QStringLiteral("script"));
-        model->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(false);
+        workspaceParts(*model).projectSettingsModel.setUsesCurrentSelectedFileRunConfiguration(false);
         return execution;
     }
     // Sets the run state as the orchestration does and announces it.
@@ -125,7 +125,7 @@ TEST_F(RunSurfaceTest, EmptyStateOffersRunForAPythonFile)
 {
     write("main.py", "print('hi')\n");
     open(false);
-    model->editorTabs().openFile(url("main.py"));
+    workspaceParts(*model).editorTabs.openFile(url("main.py"));
     QuelboRunSurface surface(QuelboDockSurfaceModels::run(model));
     surface.refreshNow();
     EXPECT_EQ(surface.content(), QuelboRunSurface::Content::empty);
@@ -146,8 +146,8 @@ TEST_F(RunSurfaceTest, EmptyStateOffersRunForAPythonFile)
     // The label names what runs, not the tab chosen since.
     write("probe.py", "print(2)\n");
     workspaceParts(*model).runModel.beginRun(QStringLiteral("Running python -m flask\u2026\n"), QStringLiteral("python -m flask"));
-    model->editorTabs().openFile(url("probe.py"));
-    QTest::qWaitFor([&] { return model->editorTabs().selectedFileDisplayName() == u"probe.py"; });
+    workspaceParts(*model).editorTabs.openFile(url("probe.py"));
+    QTest::qWaitFor([&] { return workspaceParts(*model).editorTabs.selectedFileDisplayName() == u"probe.py"; });
     surface.refreshNow();
     EXPECT_EQ(surface.runningLabel()->text(), "Running python -m flask");
     workspaceParts(*model).runModel.markStopped();
@@ -157,7 +157,7 @@ TEST_F(RunSurfaceTest, AMessageWrapsAtThePanelsWidthNotAtItsOwn)
 {
     write("notes.md", "# notes\n");
     open(false);
-    model->editorTabs().openFile(url("notes.md"));
+    workspaceParts(*model).editorTabs.openFile(url("notes.md"));
     auto surface = shownSurface(860, 240);
     surface->refreshNow();
     ASSERT_TRUE(surface->emptyStateView());

@@ -39,7 +39,7 @@ protected:
 TEST_F(TerminalSurfaceTest, BashPromptWithHistoryAndInterrupt)
 {
     auto &execution = open(true);
-    model->layoutModel().showResultsSurface(QuelboResultsSurface::terminal);
+    workspaceParts(*model).layoutModel.showResultsSurface(QuelboResultsSurface::terminal);
     QuelboTerminalSurface surface(QuelboDockSurfaceModels::terminal(model), QuelboResultsSurface::terminal, 420);
     surface.resize(900, 300);
     surface.show();
@@ -94,7 +94,7 @@ TEST_F(TerminalSurfaceTest, ConsoleHeaderAndVariables)
     write("job.py", "answer = 42\nname = 'Ada'\ndef greet():\n    return name\n");
     ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
     auto &execution = open(true);
-    model->editorTabs().openFile(url("job.py"));
+    workspaceParts(*model).editorTabs.openFile(url("job.py"));
     QuelboTerminalSurface surface(QuelboDockSurfaceModels::terminal(model), QuelboResultsSurface::console, 420);
     surface.resize(1000, 320);
     surface.show();
@@ -186,7 +186,7 @@ TEST_F(TerminalSurfaceTest, AnEditThatCannotBeMadeNeverLeavesTheConsoleDeaf)
                        "df = pd.DataFrame({'a': [1, 2], 'b': [3, 4]})\narr = np.zeros((1000, 3))\nloud = Loud()\nanswer = 42\n");
     ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
     auto &execution = open(true);
-    model->editorTabs().openFile(url("frames.py"));
+    workspaceParts(*model).editorTabs.openFile(url("frames.py"));
     QuelboTerminalSurface surface(QuelboDockSurfaceModels::terminal(model), QuelboResultsSurface::console, 420);
     surface.resize(1000, 420);
     surface.show();
@@ -258,10 +258,10 @@ TEST_F(TerminalSurfaceTest, AConsoleThatDidNotStartTakesNoInput)
     auto &execution = open(true);
     auto &packages = model.session->services().packages();
     // A Terminal of the same window, whose shell must not get the keys either.
-    model->layoutModel().showResultsSurface(QuelboResultsSurface::terminal);
+    workspaceParts(*model).layoutModel.showResultsSurface(QuelboResultsSurface::terminal);
     ASSERT_TRUE(spinUntil([&] { return workspaceParts(*model).terminalsModel.session(QuelboResultsSurface::terminal).has_value(); }));
     QTest::qWait(500);  // its prompt
-    model->layoutModel().showResultsSurface(QuelboResultsSurface::console);
+    workspaceParts(*model).layoutModel.showResultsSurface(QuelboResultsSurface::console);
     QuelboTerminalSurface surface(QuelboDockSurfaceModels::terminal(model), QuelboResultsSurface::console, 420);
     surface.resize(1000, 320);
     surface.show();

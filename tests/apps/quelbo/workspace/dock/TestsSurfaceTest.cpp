@@ -128,8 +128,8 @@ TEST_F(TestsSurfaceTest, NoRunYetThenAFinishedRun)
 
     // A click on a result without a line opens its file at line 1.
     clickRow(surface, "t.py::test_c");
-    ASSERT_TRUE(model->editorTabs().selectedFileURL().has_value());
-    EXPECT_EQ(model->editorTabs().selectedFileURL()->toLocalFile(), file("t.py"));
+    ASSERT_TRUE(workspaceParts(*model).editorTabs.selectedFileURL().has_value());
+    EXPECT_EQ(workspaceParts(*model).editorTabs.selectedFileURL()->toLocalFile(), file("t.py"));
 
     surface.setShowOutput(true);
     EXPECT_EQ(surface.content(), QuelboTestsSurface::Content::output);
@@ -165,8 +165,8 @@ TEST_F(TestsSurfaceTest, ThousandsOfResultsBuildNoWidgetPerRow)
 
     surface.resultsList()->scrollToBottom();
     clickRow(surface, "tests/test_last.py::test_last");
-    ASSERT_TRUE(model->editorTabs().selectedFileURL().has_value());
-    EXPECT_EQ(model->editorTabs().selectedFileURL()->toLocalFile(), file("tests/test_last.py"));
+    ASSERT_TRUE(workspaceParts(*model).editorTabs.selectedFileURL().has_value());
+    EXPECT_EQ(workspaceParts(*model).editorTabs.selectedFileURL()->toLocalFile(), file("tests/test_last.py"));
 }
 
 // After a run of every test, the failed one runs again: the list, the badge
@@ -210,8 +210,8 @@ TEST_F(TestsSurfaceTest, AFailingTestOpensAtItsLine)
     write("test_math.py", "import math\n\n\ndef test_ok():\n    assert 1 + 1 == 2\n\n\ndef test_wrong():\n    assert 1 + 1 == 3\n");
     auto &execution = open(true);
     FakeNativeCoordinator native;
-    model->editorBridge().activeEngine = QuelboEditorEngine::native;
-    model->editorBridge().attach(&native);
+    workspaceParts(*model).editorBridge.activeEngine = QuelboEditorEngine::native;
+    workspaceParts(*model).editorBridge.attach(&native);
     QuelboTestsSurface surface(QuelboDockSurfaceModels::results(model));
     surface.refreshNow();
     ASSERT_TRUE(surface.runButton()->isEnabled()) << surface.runButton()->toolTip().toStdString();
@@ -225,8 +225,8 @@ TEST_F(TestsSurfaceTest, AFailingTestOpensAtItsLine)
     const auto failing = std::find_if(list.begin(), list.end(), [](const auto &r) { return r.status == "FAILED"; });
     ASSERT_NE(failing, list.end());
     clickRow(surface, failing->id);
-    ASSERT_TRUE(model->editorTabs().selectedFileURL().has_value());
-    EXPECT_EQ(model->editorTabs().selectedFileURL()->toLocalFile(), file("test_math.py"));
+    ASSERT_TRUE(workspaceParts(*model).editorTabs.selectedFileURL().has_value());
+    EXPECT_EQ(workspaceParts(*model).editorTabs.selectedFileURL()->toLocalFile(), file("test_math.py"));
     EXPECT_EQ(failing->line, std::optional<qint64>(9)) << "the failing assertion's line";
     ASSERT_TRUE(QTest::qWaitFor([&] { return native.calls.filter(QStringLiteral("reveal")).size() == 1; }));
     EXPECT_EQ(native.calls.filter(QStringLiteral("reveal")).last(), QStringLiteral("reveal test_math.py:9:1"));

@@ -28,11 +28,11 @@ TEST_F(ModelActionsTest, ReformatCodeIsOneUndoStepInTheNativeEditor)
     const QByteArray messy = "x=[1,2 ,3]\ndef f( a ):\n  return a\n";
     write("main.py", messy);
     auto model = makeModel();
-    model->editorBridge().activeEngine = QuelboEditorEngine::native;
+    workspaceParts(*model).editorBridge.activeEngine = QuelboEditorEngine::native;
     QuelboCodeEditorWidget editor(editorModelsOf(*model), nullptr, {});
     editor.resize(600, 300);
     editor.show();
-    model->editorTabs().openFile(url("main.py"));
+    workspaceParts(*model).editorTabs.openFile(url("main.py"));
     ASSERT_TRUE(spin([&] { return editor.textView()->toPlainText() == QString::fromUtf8(messy); }));
 
     workspaceParts(*model).editorActions.optimizeImports(false);
@@ -103,15 +103,15 @@ TEST_F(ModelActionsTest, ActionsRefuseOtherFilesAndAMissingEditor)
     write("notes.txt", "x");
     write("Main.PY", "x=1\n");
     auto model = makeModel();
-    model->editorTabs().openFile(url("notes.txt"));
+    workspaceParts(*model).editorTabs.openFile(url("notes.txt"));
     EXPECT_FALSE(workspaceParts(*model).editorActions.canTransformSelectedFile());
     workspaceParts(*model).editorActions.optimizeImports(true);
     EXPECT_EQ(workspaceParts(*model).editorActions.state().status, QStringLiteral("Optimize Imports is available for Python files."));
     EXPECT_FALSE(workspaceParts(*model).editorActions.state().transformRunning);
 
     // A capitalised extension is Python too; without an editor the action fails.
-    model->editorTabs().openFile(url("Main.PY"));
-    ASSERT_TRUE(spin([&] { return model->editorTabs().selectedFileURL() == url("Main.PY"); }));
+    workspaceParts(*model).editorTabs.openFile(url("Main.PY"));
+    ASSERT_TRUE(spin([&] { return workspaceParts(*model).editorTabs.selectedFileURL() == url("Main.PY"); }));
     EXPECT_TRUE(workspaceParts(*model).editorActions.canTransformSelectedFile());
     workspaceParts(*model).editorActions.extractVariable(false, QStringLiteral("v"));
     EXPECT_EQ(finalStatus(*model),
@@ -154,15 +154,15 @@ TEST_F(ModelActionsTest, ProblemNavigationStepsAcrossFilesAndWraps)
     };
     for (const Case &c : cases) {
         // No tab open selects nothing.
-        const QList<QUrl> open = model->editorTabs().openFiles();
+        const QList<QUrl> open = workspaceParts(*model).editorTabs.openFiles();
         for (const QUrl &tab : open)
-            model->editorTabs().closeFileWithoutSaving(tab);
+            workspaceParts(*model).editorTabs.closeFileWithoutSaving(tab);
         if (c.selected)
-            model->editorTabs().openFile(QUrl::fromLocalFile(*c.selected));
+            workspaceParts(*model).editorTabs.openFile(QUrl::fromLocalFile(*c.selected));
         QuelboEditorCaretStatus status;
         status.line = c.line;
         status.column = c.column;
-        model->documentState().setEditorStatus(status);
+        workspaceParts(*model).documentState.setEditorStatus(status);
         editor.calls.clear();
         workspaceParts(*model).editorActions.goToAdjacentDiagnostic(c.forward);
         const QString expected = QStringLiteral("reveal %1:%2:1").arg(QFileInfo(c.expectedFile).fileName()).arg(c.expectedLine);
@@ -176,7 +176,7 @@ TEST_F(ModelActionsTest, ToggleSidebarIsRememberedForTheProject)
 {
     auto model = makeModel();
     const bool before = model->layout().sidebarVisible;
-    model->layoutModel().toggleSidebar();
+    workspaceParts(*model).layoutModel.toggleSidebar();
     EXPECT_EQ(model->layout().sidebarVisible, !before);
     QuelboWorkspaceWindowStateStore stored(QUrl::fromLocalFile(projectPath), defaults);
     EXPECT_EQ(stored.boolValue(QuelboWorkspaceWindowStateStore::Key::leftContentVisible, before), !before);

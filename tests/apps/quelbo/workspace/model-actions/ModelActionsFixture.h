@@ -32,8 +32,8 @@ protected:
     std::unique_ptr<QuelboWorkspaceModel> openWith(const QString &relative, const QString &text)
     {
         auto model = makeModel();
-        model->editorTabs().openFile(url(relative));
-        model->documentState().documentDidLoad(QString::fromUtf8(read(relative)), url(relative));
+        workspaceParts(*model).editorTabs.openFile(url(relative));
+        workspaceParts(*model).documentState.documentDidLoad(QString::fromUtf8(read(relative)), url(relative));
         attachEditor(*model, text);
         return model;
     }

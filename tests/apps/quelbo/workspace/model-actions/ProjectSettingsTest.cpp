@@ -6,6 +6,7 @@
 #include "apps/quelbo/project/QuelboProjectStore.h"
 
 #include <QProcessEnvironment>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -56,10 +57,10 @@ QuelboRunConfiguration configuration(const QString &id)
 TEST_F(ModelActionsTest, TheDialogOpensOnItsSectionWithoutASnapshot)
 {
     auto model = makeModel();
-    model->helperStatus().setSettingsSnapshot(QuelboProjectSnapshot{});
-    model->projectSettingsModel().editRunConfigurations();
-    EXPECT_TRUE(model->projectSettingsModel().state().projectSettingsPresented);
-    EXPECT_EQ(model->projectSettingsModel().state().projectSettingsInitialSection, QuelboProjectSettingsSection::run);
+    workspaceParts(*model).helperStatus.setSettingsSnapshot(QuelboProjectSnapshot{});
+    workspaceParts(*model).projectSettingsModel.editRunConfigurations();
+    EXPECT_TRUE(workspaceParts(*model).projectSettingsModel.state().projectSettingsPresented);
+    EXPECT_EQ(workspaceParts(*model).projectSettingsModel.state().projectSettingsInitialSection, QuelboProjectSettingsSection::run);
     EXPECT_FALSE(model->helper().projectSettingsSnapshot);
 }
 
@@ -67,8 +68,8 @@ TEST_F(ModelActionsTest, AHelperWithoutAuthenticationIsNotReady)
 {
     fake.route("GET", "/v1/status", FakeHelper::Response{200, R"({"ok":true,"version":"0.9.0"})"});
     auto model = makeModel();
-    model->projectSettingsModel().presentProjectSettings(QuelboProjectSettingsSection::interpreter);
-    const auto status = await(model->projectSettingsModel().refreshHelperStatus());
+    workspaceParts(*model).projectSettingsModel.presentProjectSettings(QuelboProjectSettingsSection::interpreter);
+    const auto status = await(workspaceParts(*model).projectSettingsModel.refreshHelperStatus());
     EXPECT_FALSE(status.available);
     EXPECT_FALSE(model->helper().helperAvailable);
     EXPECT_TRUE(model->helper().helperStatusChecked);
@@ -77,7 +78,7 @@ TEST_F(ModelActionsTest, AHelperWithoutAuthenticationIsNotReady)
 
     // A folder the user trusts: what stops the load is the Helper.
     ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
-    const auto prepared = await(model->projectSettingsModel().loadProjectEnvironment(QuelboInterpreterMode::helperVirtualEnvironment, QString()));
+    const auto prepared = await(workspaceParts(*model).projectSettingsModel.loadProjectEnvironment(QuelboInterpreterMode::helperVirtualEnvironment, QString()));
     ASSERT_FALSE(prepared.has_value());
     EXPECT_EQ(prepared.error().domain, QStringLiteral("QuelboProjectSettings"));
     EXPECT_EQ(prepared.error().code, 2);
@@ -90,8 +91,8 @@ TEST_F(ModelActionsTest, ApplyingSavesEveryChoiceAndClosesTheDialog)
 {
     write("first.py", "");
     auto model = makeModel();
-    model->projectSettingsModel().presentProjectSettings(QuelboProjectSettingsSection::tasks);
-    model->helperStatus().reportStatus(model->helper().helperAvailable);
+    workspaceParts(*model).projectSettingsModel.presentProjectSettings(QuelboProjectSettingsSection::tasks);
+    workspaceParts(*model).helperStatus.reportStatus(model->helper().helperAvailable);
     QuelboProjectSettingsResult result;
     result.interpreterMode = model->projectStore().project.interpreterMode; // unchanged
     result.customInterpreterPath = QStringLiteral("  \n");
@@ -99,9 +100,9 @@ TEST_F(ModelActionsTest, ApplyingSavesEveryChoiceAndClosesTheDialog)
     result.languageServerEnabled = false;
     result.runConfigurations = {configuration(QStringLiteral("first")), configuration(QStringLiteral("second"))};
     result.activeRunConfigurationID = QStringLiteral("missing");
-    model->projectSettingsModel().applyProjectSettings(result);
+    workspaceParts(*model).projectSettingsModel.applyProjectSettings(result);
 
-    EXPECT_FALSE(model->projectSettingsModel().state().projectSettingsPresented);
+    EXPECT_FALSE(workspaceParts(*model).projectSettingsModel.state().projectSettingsPresented);
     EXPECT_FALSE(model->helper().projectSettingsSnapshot);
     EXPECT_FALSE(model->helper().helperStatusChecked);
     EXPECT_TRUE(defaults.boolean(QuelboProjectStore::interpreterModeExplicitDefaultsKey));
@@ -120,7 +121,7 @@ TEST_F(ModelActionsTest, SavingSettingsSwitchesTheToolbarToTheSavedConfiguration
     write("first.py", "");
     write("tool.py", "");
     auto model = makeModel();
-    auto &settings = model->projectSettingsModel();
+    auto &settings = workspaceParts(*model).projectSettingsModel;
     const struct {
         QString active;
         bool currentFile;
@@ -162,7 +163,7 @@ TEST_F(ModelActionsTest, PreparingTheEnvironmentCreatesARealVirtualEnvironment)
     model->projectStore().project.interpreterMode = QuelboInterpreterMode::helperVirtualEnvironment;
     // The user's own project, trusted to have its environment made.
     ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
-    const auto prepared = await(model->projectSettingsModel().loadProjectEnvironment(QuelboInterpreterMode::custom, QStringLiteral("   ")));
+    const auto prepared = await(workspaceParts(*model).projectSettingsModel.loadProjectEnvironment(QuelboInterpreterMode::custom, QStringLiteral("   ")));
     ASSERT_TRUE(prepared.has_value()) << prepared.error().description.toStdString();
     EXPECT_TRUE(QFileInfo(file(QStringLiteral(".venv/bin/python"))).isExecutable());
     EXPECT_TRUE(prepared->available);
@@ -180,7 +181,7 @@ TEST_F(ModelActionsTest, PreparingTheEnvironmentCreatesARealVirtualEnvironment)
         EXPECT_TRUE(packages.contains(QLatin1String(tool))) << packages.toStdString();
 
     // The refresh reads the environment the preparation made.
-    const auto refreshed = await(model->projectSettingsModel().refreshHelperStatus());
+    const auto refreshed = await(workspaceParts(*model).projectSettingsModel.refreshHelperStatus());
     EXPECT_TRUE(refreshed.available);
     EXPECT_TRUE(refreshed.virtualEnvironmentExists);
     model.reset();

@@ -45,7 +45,7 @@ private:
     bool immutable_ = false;
 };
 
-void waitForSaves(QuelboWorkspaceModel &model) { QTRY_VERIFY(!model.documentSaving().isSaving()); }
+void waitForSaves(QuelboWorkspaceModel &model) { QTRY_VERIFY(!workspaceParts(model).documentSaving.isSaving()); }
 
 } // namespace
 
@@ -55,30 +55,30 @@ TEST_F(ModelActionsTest, SaveAsMovesTheTabAndLeavesTheOldFile)
     write("b.py", "b\n");
     write("c.py", "c\n");
     auto model = makeModel();
-    model->editorTabs().openFile(url("b.py"));
-    model->editorTabs().openFile(url("a.py"));
-    model->editorTabs().openFile(url("c.py"));
-    model->editorTabs().openFile(url("a.py"));
+    workspaceParts(*model).editorTabs.openFile(url("b.py"));
+    workspaceParts(*model).editorTabs.openFile(url("a.py"));
+    workspaceParts(*model).editorTabs.openFile(url("c.py"));
+    workspaceParts(*model).editorTabs.openFile(url("a.py"));
     attachEditor(*model, QStringLiteral("edited\n"));
-    model->documentState().documentTextDidChange(editor.content, url("a.py"));
-    ASSERT_TRUE(model->documentState().isDirty());
+    workspaceParts(*model).documentState.documentTextDidChange(editor.content, url("a.py"));
+    ASSERT_TRUE(workspaceParts(*model).documentState.isDirty());
 
-    model->documentSaving().saveFileTo(url("renamed.py"));
+    workspaceParts(*model).documentSaving.saveFileTo(url("renamed.py"));
     waitForSaves(*model);
     EXPECT_EQ(read("renamed.py"), QByteArray("edited\n"));
     EXPECT_EQ(read("a.py"), QByteArray("old\n"));
-    EXPECT_EQ(model->editorTabs().openFiles(), (QList<QUrl>{url("b.py"), url("renamed.py"), url("c.py")}));
-    EXPECT_EQ(model->editorTabs().selectedFileURL(), url("renamed.py"));
-    EXPECT_FALSE(model->documentState().isDirty());
+    EXPECT_EQ(workspaceParts(*model).editorTabs.openFiles(), (QList<QUrl>{url("b.py"), url("renamed.py"), url("c.py")}));
+    EXPECT_EQ(workspaceParts(*model).editorTabs.selectedFileURL(), url("renamed.py"));
+    EXPECT_FALSE(workspaceParts(*model).documentState.isDirty());
     EXPECT_FALSE(model->errorMessage());
     // The saved Python file waits for its analysis; the old path has none.
     EXPECT_TRUE(workspaceParts(*model).savedFileAnalysis.hasPending(url("renamed.py")));
     EXPECT_FALSE(workspaceParts(*model).savedFileAnalysis.hasPending(url("a.py")));
 
     // Onto a file open in another tab: the tab stays first, the other goes.
-    model->documentSaving().saveFileTo(url("c.py"));
+    workspaceParts(*model).documentSaving.saveFileTo(url("c.py"));
     waitForSaves(*model);
-    EXPECT_EQ(model->editorTabs().openFiles(), (QList<QUrl>{url("b.py"), url("c.py")}));
+    EXPECT_EQ(workspaceParts(*model).editorTabs.openFiles(), (QList<QUrl>{url("b.py"), url("c.py")}));
     EXPECT_EQ(read("c.py"), QByteArray("edited\n"));
 }
 
@@ -86,22 +86,22 @@ TEST_F(ModelActionsTest, SaveAsOntoItselfIsSaveAndTypingKeepsTheTab)
 {
     write("a.py", "v1\n");
     auto model = openWith("a.py", QStringLiteral("mine\n"));
-    model->documentState().documentTextDidChange(editor.content, url("a.py"));
+    workspaceParts(*model).documentState.documentTextDidChange(editor.content, url("a.py"));
     write("a.py", "someone else's\n");
     // Same path: the outside change is caught exactly as by Save.
-    model->documentSaving().saveFileTo(url("./a.py"));
+    workspaceParts(*model).documentSaving.saveFileTo(url("./a.py"));
     waitForSaves(*model);
-    EXPECT_EQ(model->documentSaving().externalChangeConfirmationURL(), url("a.py"));
+    EXPECT_EQ(workspaceParts(*model).documentSaving.externalChangeConfirmationURL(), url("a.py"));
     EXPECT_EQ(read("a.py"), QByteArray("someone else's\n"));
-    model->documentSaving().externalChangePromptURL();
+    workspaceParts(*model).documentSaving.externalChangePromptURL();
 
     // Typing during Save As: the copy is written, the tab stays.
-    editor.beforeAnswer = [&] { model->documentState().documentTextDidChange(QStringLiteral("mine!\n"), url("a.py")); };
-    model->documentSaving().saveFileTo(url("copy.py"));
+    editor.beforeAnswer = [&] { workspaceParts(*model).documentState.documentTextDidChange(QStringLiteral("mine!\n"), url("a.py")); };
+    workspaceParts(*model).documentSaving.saveFileTo(url("copy.py"));
     waitForSaves(*model);
     EXPECT_EQ(read("copy.py"), QByteArray("mine\n"));
-    EXPECT_EQ(model->editorTabs().selectedFileURL(), url("a.py"));
-    EXPECT_TRUE(model->documentState().isDirty());
+    EXPECT_EQ(workspaceParts(*model).editorTabs.selectedFileURL(), url("a.py"));
+    EXPECT_TRUE(workspaceParts(*model).documentState.isDirty());
     EXPECT_EQ(model->errorMessage(), QStringLiteral("The file changed while Save As was running. A copy was "
                                                             "written, but the current tab was left unchanged."));
 }
@@ -110,7 +110,7 @@ TEST_F(ModelActionsTest, SaveAsRefusesABinaryTab)
 {
     write("blob.dat", QByteArray("\xff\x00\x81", 3));
     auto model = openWith("blob.dat", QStringLiteral("text"));
-    model->documentSaving().saveFileTo(url("blob.txt"));
+    workspaceParts(*model).documentSaving.saveFileTo(url("blob.txt"));
     waitForSaves(*model);
     EXPECT_FALSE(QFileInfo::exists(file("blob.txt")));
     EXPECT_EQ(model->errorMessage(),
@@ -142,8 +142,8 @@ TEST_F(ModelActionsTest, ReplaceTakesTheEditorsTextAndMarksItSaved)
     write("open.py", "x = 1\n");
     write("other.py", "x = 2\n");
     auto model = openWith("open.py", QStringLiteral("x = 1\nx = unsaved\n"));
-    model->documentState().documentTextDidChange(editor.content, url("open.py"));
-    ASSERT_TRUE(model->documentState().isDirty());
+    workspaceParts(*model).documentState.documentTextDidChange(editor.content, url("open.py"));
+    ASSERT_TRUE(workspaceParts(*model).documentState.isDirty());
 
     auto outcome = workspaceParts(*model).projectReplaceModel.replaceAll(QStringLiteral("x"), QStringLiteral("$1y"),
                                               {{url("open.py"), {}}, {url("other.py"), 1}, {QUrl::fromLocalFile(projectPath + "/"), {}}});
@@ -159,7 +159,7 @@ TEST_F(ModelActionsTest, ReplaceTakesTheEditorsTextAndMarksItSaved)
     EXPECT_EQ(*outcome.result(), 3);
     EXPECT_EQ(read("open.py"), QByteArray("$1y = 1\n$1y = unsaved\n"));
     EXPECT_EQ(read("other.py"), QByteArray("$1y = 2\n"));
-    EXPECT_FALSE(model->documentState().isDirty());
+    EXPECT_FALSE(workspaceParts(*model).documentState.isDirty());
     // The written text goes into the editor as an edit Undo takes back.
     EXPECT_EQ(editor.calls.last(), QStringLiteral("replace"));
     EXPECT_EQ(editor.content, QStringLiteral("$1y = 1\n$1y = unsaved\n"));
@@ -170,7 +170,7 @@ TEST_F(ModelActionsTest, APlannedReplaceIsWrittenOnlyIfTheEditorStillShowsWhatWa
     write("open.py", "x = 1\n");
     write("other.py", "x = 2\n");
     auto model = openWith("open.py", QStringLiteral("x = 1\nx = unsaved\n"));
-    model->documentState().documentTextDidChange(editor.content, url("open.py"));
+    workspaceParts(*model).documentState.documentTextDidChange(editor.content, url("open.py"));
     const QList<QuelboReplaceTarget> targets{{url("open.py"), {}}, {url("other.py"), {}}};
 
     auto planned = workspaceParts(*model).projectReplaceModel.plan(QStringLiteral("x"), QStringLiteral("y"), [targets] { return targets; });

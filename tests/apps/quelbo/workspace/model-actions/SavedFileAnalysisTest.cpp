@@ -32,7 +32,7 @@ QByteArray taskReply(bool ok, const QJsonArray &entries)
     return QJsonDocument(reply.toJson()).toJson();
 }
 
-void waitForSaves(QuelboWorkspaceModel &model) { QTRY_VERIFY(!model.documentSaving().isSaving()); }
+void waitForSaves(QuelboWorkspaceModel &model) { QTRY_VERIFY(!workspaceParts(model).documentSaving.isSaving()); }
 
 } // namespace
 
@@ -52,7 +52,7 @@ TEST_F(ModelActionsTest, TwoQuickSavesMakeOneAnalysisThroughTheHelper)
     // The project environment has pyright: the Helper's analyze task checks the file.
     QuelboProjectSnapshot snapshot;
     snapshot.projectToolStatus.pyrightAvailable = true;
-    model->helperStatus().setProjectNeedSnapshot(snapshot);
+    workspaceParts(*model).helperStatus.setProjectNeedSnapshot(snapshot);
     QuelboProjectDiagnostic old;
     old.filePath = app;
     old.line = 9;
@@ -64,9 +64,9 @@ TEST_F(ModelActionsTest, TwoQuickSavesMakeOneAnalysisThroughTheHelper)
     workspaceParts(*model).toolResults.setDiagnostics({old, kept});
     workspaceParts(*model).toolResults.setAnalysisError(QStringLiteral("earlier failure"));
 
-    model->documentSaving().saveSelectedFile();
+    workspaceParts(*model).documentSaving.saveSelectedFile();
     editor.content = QStringLiteral("x = 3\n");
-    model->documentSaving().saveSelectedFile();
+    workspaceParts(*model).documentSaving.saveSelectedFile();
     waitForSaves(*model);
     ASSERT_TRUE(workspaceParts(*model).savedFileAnalysis.hasPending(url("app.py")));
     ASSERT_TRUE(spin([&] { return !workspaceParts(*model).savedFileAnalysis.hasPending(url("app.py")); }, 60000));
@@ -97,7 +97,7 @@ TEST_F(ModelActionsTest, ASavedErrorReachesTheDiagnosticsThroughTheToolchain)
     write("notes.txt", "");
     // A name defined nowhere: certain, so marked whatever the checker's settings.
     auto model = openWith("broken.py", QStringLiteral("count = three_items\n"));
-    model->documentSaving().saveSelectedFile();
+    workspaceParts(*model).documentSaving.saveSelectedFile();
     waitForSaves(*model);
     ASSERT_TRUE(spin([&] { return !workspaceParts(*model).savedFileAnalysis.hasPending(url("broken.py")); }));
     EXPECT_FALSE(model->results().analysisError) << model->results().analysisError->toStdString();
@@ -108,8 +108,8 @@ TEST_F(ModelActionsTest, ASavedErrorReachesTheDiagnosticsThroughTheToolchain)
     EXPECT_TRUE(found.message.contains(QStringLiteral("three_items"))) << found.message.toStdString();
 
     // Only Python files are checked, and only while the language server is on.
-    model->editorTabs().openFile(url("notes.txt"));
-    model->documentSaving().saveSelectedFile();
+    workspaceParts(*model).editorTabs.openFile(url("notes.txt"));
+    workspaceParts(*model).documentSaving.saveSelectedFile();
     waitForSaves(*model);
     EXPECT_FALSE(workspaceParts(*model).savedFileAnalysis.hasPending(url("notes.txt")));
     model->projectStore().project.languageServerEnabled = false;
@@ -124,7 +124,7 @@ TEST_F(ModelActionsTest, AFileRevertedOnDiskIsCheckedAgainWhenTheEditorReloadsIt
 {
     write("app.py", "");
     auto model = openWith("app.py", QStringLiteral("count = three_items\n"));
-    model->documentSaving().saveSelectedFile();
+    workspaceParts(*model).documentSaving.saveSelectedFile();
     waitForSaves(*model);
     ASSERT_TRUE(spin([&] { return !workspaceParts(*model).savedFileAnalysis.hasPending(url("app.py")); }));
     ASSERT_FALSE(model->results().diagnostics.isEmpty()) << "the saved error was not found";
@@ -136,10 +136,10 @@ TEST_F(ModelActionsTest, AFileRevertedOnDiskIsCheckedAgainWhenTheEditorReloadsIt
         reverted.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
     }
     editor.content = QStringLiteral("count = three_items # more\n");
-    model->documentSaving().saveSelectedFile(); // finds the file changed and asks first
+    workspaceParts(*model).documentSaving.saveSelectedFile(); // finds the file changed and asks first
     waitForSaves(*model);
-    ASSERT_EQ(model->documentSaving().externalChangeConfirmationURL(), url("app.py"));
-    model->documentSaving().reloadExternalChange();
+    ASSERT_EQ(workspaceParts(*model).documentSaving.externalChangeConfirmationURL(), url("app.py"));
+    workspaceParts(*model).documentSaving.reloadExternalChange();
     ASSERT_TRUE(workspaceParts(*model).savedFileAnalysis.hasPending(url("app.py")));
     ASSERT_TRUE(spin([&] { return !workspaceParts(*model).savedFileAnalysis.hasPending(url("app.py")); }));
     EXPECT_FALSE(model->results().analysisError);
@@ -163,12 +163,12 @@ TEST_F(ModelActionsTest, ASaveDuringAnAnalysisDropsTheOlderResult)
     auto model = openWith("app.py", QStringLiteral("x = 2\n"));
     QuelboProjectSnapshot snapshot;
     snapshot.projectToolStatus.pyrightAvailable = true;
-    model->helperStatus().setProjectNeedSnapshot(snapshot);
+    workspaceParts(*model).helperStatus.setProjectNeedSnapshot(snapshot);
 
-    model->documentSaving().saveSelectedFile();
+    workspaceParts(*model).documentSaving.saveSelectedFile();
     ASSERT_TRUE(spin([&] { return asked == 1; }, 60000));
     editor.content = QStringLiteral("x = 3\n");
-    model->documentSaving().saveSelectedFile();
+    workspaceParts(*model).documentSaving.saveSelectedFile();
     ASSERT_TRUE(spin([&] { return !workspaceParts(*model).savedFileAnalysis.hasPending(url("app.py")); }, 60000));
     // Every request answered, the late one included, and its answer handled.
     ASSERT_TRUE(fake.waitForReplies(int(fake.requests().size()), 10000));

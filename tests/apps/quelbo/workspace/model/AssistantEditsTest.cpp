@@ -108,11 +108,11 @@ TEST_F(AssistantEditsTest, TheOpenFileIsComparedWithItsUnsavedTextAndBecomesSave
     write("a.py", "on disk\n");
     write("b.py", "b = 1\n");
     auto model = makeModel();
-    model->editorTabs().openFile(url("a.py"));
-    model->documentState().documentDidLoad(QStringLiteral("on disk\n"), url("a.py"));
+    workspaceParts(*model).editorTabs.openFile(url("a.py"));
+    workspaceParts(*model).documentState.documentDidLoad(QStringLiteral("on disk\n"), url("a.py"));
     attachEditor(*model, QStringLiteral("typed\n"));
-    model->documentState().documentTextDidChange(editor.content, url("a.py"));
-    ASSERT_TRUE(model->documentState().isDirty());
+    workspaceParts(*model).documentState.documentTextDidChange(editor.content, url("a.py"));
+    ASSERT_TRUE(workspaceParts(*model).documentState.isDirty());
 
     // Made from the disk's text: stale, because the user has typed since.
     auto outcome = apply(*model, {proposal("a.py", QStringLiteral("on disk\n"), QStringLiteral("x\n"))});
@@ -138,9 +138,9 @@ TEST_F(AssistantEditsTest, TheOpenFileIsComparedWithItsUnsavedTextAndBecomesSave
     // The editor takes what was written as one replacement Undo can take back.
     EXPECT_TRUE(editor.calls.contains(QStringLiteral("replace"))) << editor.calls.join(u',').toStdString();
     EXPECT_EQ(editor.content, QStringLiteral("typed and improved\n"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->documentState().isDirty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !workspaceParts(*model).documentState.isDirty(); }, 5000));
     // The written text is the saved state: the next save sees no outside change.
-    EXPECT_FALSE(model->documentState().fileChangedOnDisk(url("a.py")));
+    EXPECT_FALSE(workspaceParts(*model).documentState.fileChangedOnDisk(url("a.py")));
     EXPECT_EQ(loggedFiles(), (QStringList{QStringLiteral("b.py"), QStringLiteral("a.py"), QStringLiteral("new.py")}));
 
     // The local history keeps each existing file's text from before (the
@@ -169,10 +169,10 @@ TEST_F(AssistantEditsTest, AFailedWriteRestoresTheDiskTextAndRemovesCreatedFiles
     write("a.py", "on disk\n");
     write("c.py", "c = 1\n");
     auto model = makeModel();
-    model->editorTabs().openFile(url("a.py"));
-    model->documentState().documentDidLoad(QStringLiteral("on disk\n"), url("a.py"));
+    workspaceParts(*model).editorTabs.openFile(url("a.py"));
+    workspaceParts(*model).documentState.documentDidLoad(QStringLiteral("on disk\n"), url("a.py"));
     attachEditor(*model, QStringLiteral("typed, never saved\n"));
-    model->documentState().documentTextDidChange(editor.content, url("a.py"));
+    workspaceParts(*model).documentState.documentTextDidChange(editor.content, url("a.py"));
 
     // A name one byte longer than a folder entry can be: passes every check,
     // fails to be written whoever runs the test (root included).
@@ -187,6 +187,6 @@ TEST_F(AssistantEditsTest, AFailedWriteRestoresTheDiskTextAndRemovesCreatedFiles
     EXPECT_EQ(read("a.py"), QByteArray("on disk\n")) << "the disk's text comes back, not the editor's";
     EXPECT_FALSE(QFileInfo::exists(file("fresh.py")));
     EXPECT_EQ(read("c.py"), QByteArray("c = 1\n"));
-    EXPECT_TRUE(model->documentState().isDirty()) << "the unsaved edits stay in the editor";
+    EXPECT_TRUE(workspaceParts(*model).documentState.isDirty()) << "the unsaved edits stay in the editor";
     EXPECT_TRUE(loggedFiles().isEmpty());
 }

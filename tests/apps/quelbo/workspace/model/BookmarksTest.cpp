@@ -41,11 +41,11 @@ protected:
     std::unique_ptr<QuelboWorkspaceModel> modelAt(qint64 line, qint64 column)
     {
         auto model = makeModel();
-        model->editorTabs().openFile(url("main.py"));
+        workspaceParts(*model).editorTabs.openFile(url("main.py"));
         QuelboEditorCaretStatus status;
         status.line = line;
         status.column = column;
-        model->documentState().setEditorStatus(status);
+        workspaceParts(*model).documentState.setEditorStatus(status);
         return model;
     }
     QString stored(const QuelboWorkspaceModel &model) const
@@ -69,7 +69,7 @@ TEST_F(BookmarksTest, AddingAtTheCaretKeepsOrderSkipsEqualsAndSitsBesideABreakpo
     auto model = modelAt(3, 5);
     workspaceParts(*model).bookmarksModel.addBookmarkAtCursor();
     workspaceParts(*model).bookmarksModel.toggleBreakpointAtCursor();
-    ASSERT_TRUE(model->editorTabs().selectedFileURL());
+    ASSERT_TRUE(workspaceParts(*model).editorTabs.selectedFileURL());
     // Column before kind: the breakpoint sits at column 1.
     EXPECT_EQ(ids(workspaceParts(*model).bookmarksModel.bookmarks()), (QStringList{"breakpoint:main.py:3:1", "bookmark:main.py:3:5"}));
 
@@ -86,7 +86,7 @@ TEST_F(BookmarksTest, AddingAtTheCaretKeepsOrderSkipsEqualsAndSitsBesideABreakpo
     QuelboEditorCaretStatus origin;
     origin.line = 0;
     origin.column = 0;
-    model->documentState().setEditorStatus(origin);
+    workspaceParts(*model).documentState.setEditorStatus(origin);
     workspaceParts(*model).bookmarksModel.addBookmarkAtCursor();
     EXPECT_EQ(ids(workspaceParts(*model).bookmarksModel.bookmarks()).first(), QStringLiteral("bookmark:main.py:1:1"));
     // Bookmarks never reach the debugger; the toggle did once.
@@ -104,8 +104,8 @@ TEST_F(BookmarksTest, AddingAtTheCaretKeepsOrderSkipsEqualsAndSitsBesideABreakpo
 TEST_F(BookmarksTest, WithoutASelectedFileNothingIsAdded)
 {
     auto model = makeModel();
-    model->editorTabs().closeFileWithoutSaving(url("main.py"));
-    ASSERT_FALSE(model->editorTabs().selectedFileURL());
+    workspaceParts(*model).editorTabs.closeFileWithoutSaving(url("main.py"));
+    ASSERT_FALSE(workspaceParts(*model).editorTabs.selectedFileURL());
     workspaceParts(*model).bookmarksModel.addBookmarkAtCursor();
     workspaceParts(*model).bookmarksModel.toggleBreakpointAtCursor();
     EXPECT_TRUE(workspaceParts(*model).bookmarksModel.bookmarks().isEmpty());
@@ -256,7 +256,7 @@ TEST_F(BookmarksTest, RecordsFollowTheirFileThroughRenamesAndMovesButNotToTheTra
 TEST_F(BookmarksTest, ShowingTheBookmarksPanelUsesTheLowerSlotAndIsRemembered)
 {
     auto model = makeModel();
-    model->layoutModel().selectToolWindow(QuelboToolWindowID::project);
+    workspaceParts(*model).layoutModel.selectToolWindow(QuelboToolWindowID::project);
     workspaceParts(*model).bookmarksModel.showPanel();
     EXPECT_EQ(model->layout().leftBottomTool, QuelboToolWindowID::bookmarks);
     EXPECT_EQ(model->layout().focusedLeftSlot, QuelboLeftSlot::bottom);

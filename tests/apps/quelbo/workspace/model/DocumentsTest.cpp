@@ -14,14 +14,14 @@ TEST_F(WorkspaceModelTest, DocumentKindsAreDecidedOnceByContent)
     write("notes.txt", "plain");
     auto model = makeModel();
     for (const char *name : {"pic.png", "logo.svg", "blob.dat", "notes.txt"})
-        model->editorTabs().openFile(url(name));
-    EXPECT_EQ(model->documentState().documentKind(url("pic.png")), QuelboDocumentKind::image);
-    EXPECT_EQ(model->documentState().documentKind(url("logo.svg")), QuelboDocumentKind::text);
-    EXPECT_EQ(model->documentState().documentKind(url("blob.dat")), QuelboDocumentKind::binary);
-    EXPECT_EQ(model->documentState().documentKind(url("notes.txt")), QuelboDocumentKind::text);
+        workspaceParts(*model).editorTabs.openFile(url(name));
+    EXPECT_EQ(workspaceParts(*model).documentState.documentKind(url("pic.png")), QuelboDocumentKind::image);
+    EXPECT_EQ(workspaceParts(*model).documentState.documentKind(url("logo.svg")), QuelboDocumentKind::text);
+    EXPECT_EQ(workspaceParts(*model).documentState.documentKind(url("blob.dat")), QuelboDocumentKind::binary);
+    EXPECT_EQ(workspaceParts(*model).documentState.documentKind(url("notes.txt")), QuelboDocumentKind::text);
     write("blob.dat", "now text");
-    model->editorTabs().openFile(url("blob.dat"));
-    EXPECT_EQ(model->documentState().documentKind(url("blob.dat")), QuelboDocumentKind::binary);
+    workspaceParts(*model).editorTabs.openFile(url("blob.dat"));
+    EXPECT_EQ(workspaceParts(*model).documentState.documentKind(url("blob.dat")), QuelboDocumentKind::binary);
 }
 
 TEST_F(WorkspaceModelTest, RelativePathsNeedTheRootFollowedBySlash)
@@ -38,22 +38,22 @@ TEST_F(WorkspaceModelTest, TabsRecentFilesAndClosing)
     for (const char *name : {"a.py", "b.py", "c.py"})
         write(name, "x = 1\n");
     auto model = makeModel();
-    model->editorTabs().openFile(url("a.py"));
-    model->editorTabs().openFile(url("b.py"));
-    model->editorTabs().openFile(url("c.py"));
-    model->editorTabs().openFile(QUrl::fromLocalFile(projectPath + "/sub/../a.py"));
-    EXPECT_EQ(model->editorTabs().openFiles().size(), 3);
-    EXPECT_EQ(model->editorTabs().selectedFileURL(), QUrl::fromLocalFile(projectPath + "/sub/../a.py"));
+    workspaceParts(*model).editorTabs.openFile(url("a.py"));
+    workspaceParts(*model).editorTabs.openFile(url("b.py"));
+    workspaceParts(*model).editorTabs.openFile(url("c.py"));
+    workspaceParts(*model).editorTabs.openFile(QUrl::fromLocalFile(projectPath + "/sub/../a.py"));
+    EXPECT_EQ(workspaceParts(*model).editorTabs.openFiles().size(), 3);
+    EXPECT_EQ(workspaceParts(*model).editorTabs.selectedFileURL(), QUrl::fromLocalFile(projectPath + "/sub/../a.py"));
     EXPECT_EQ(workspaceParts(*model).navigationModel.state().recentFiles.first(), url("a.py"));
     EXPECT_EQ(workspaceParts(*model).navigationModel.state().recentFiles.size(), 3);
 
-    model->editorTabs().openFile(url("b.py"));
-    model->editorTabs().closeFile(url("b.py"));
+    workspaceParts(*model).editorTabs.openFile(url("b.py"));
+    workspaceParts(*model).editorTabs.closeFile(url("b.py"));
     // The last tab, not a neighbour, is selected.
-    EXPECT_EQ(model->editorTabs().selectedFileURL(), url("c.py"));
+    EXPECT_EQ(workspaceParts(*model).editorTabs.selectedFileURL(), url("c.py"));
     // A folder is never opened.
-    model->editorTabs().openFile(QUrl::fromLocalFile(projectPath + "/"));
-    EXPECT_EQ(model->editorTabs().selectedFileURL(), url("c.py"));
+    workspaceParts(*model).editorTabs.openFile(QUrl::fromLocalFile(projectPath + "/"));
+    EXPECT_EQ(workspaceParts(*model).editorTabs.selectedFileURL(), url("c.py"));
 }
 
 TEST_F(WorkspaceModelTest, UnsavedChangesAskBeforeLeaving)
@@ -61,31 +61,31 @@ TEST_F(WorkspaceModelTest, UnsavedChangesAskBeforeLeaving)
     write("a.py", "a\n");
     write("b.py", "b\n");
     auto model = makeModel();
-    model->editorTabs().openFile(url("a.py"));
-    model->documentState().documentDidLoad(QStringLiteral("a\n"), url("a.py"));
-    model->documentState().documentTextDidChange(QStringLiteral("a2\n"), url("a.py"));
-    ASSERT_TRUE(model->documentState().isDirty());
+    workspaceParts(*model).editorTabs.openFile(url("a.py"));
+    workspaceParts(*model).documentState.documentDidLoad(QStringLiteral("a\n"), url("a.py"));
+    workspaceParts(*model).documentState.documentTextDidChange(QStringLiteral("a2\n"), url("a.py"));
+    ASSERT_TRUE(workspaceParts(*model).documentState.isDirty());
 
     // Cancel: the request never opens, even later.
-    model->editorTabs().openFile(url("b.py"));
-    EXPECT_EQ(model->editorTabs().unsavedChangesConfirmationURL(), url("a.py"));
-    EXPECT_TRUE(model->editorTabs().takeUnsavedChangesContinuation());
-    EXPECT_EQ(model->editorTabs().selectedFileURL(), url("a.py"));
-    EXPECT_TRUE(model->documentState().isDirty());
+    workspaceParts(*model).editorTabs.openFile(url("b.py"));
+    EXPECT_EQ(workspaceParts(*model).editorTabs.unsavedChangesConfirmationURL(), url("a.py"));
+    EXPECT_TRUE(workspaceParts(*model).editorTabs.takeUnsavedChangesContinuation());
+    EXPECT_EQ(workspaceParts(*model).editorTabs.selectedFileURL(), url("a.py"));
+    EXPECT_TRUE(workspaceParts(*model).documentState.isDirty());
 
     // Don't Save: the file is left clean and the open goes on.
-    model->editorTabs().openFile(url("b.py"));
-    model->editorTabs().discardUnsavedChangesAndContinue();
-    EXPECT_EQ(model->editorTabs().selectedFileURL(), url("b.py"));
-    EXPECT_FALSE(model->documentState().isDirty());
+    workspaceParts(*model).editorTabs.openFile(url("b.py"));
+    workspaceParts(*model).editorTabs.discardUnsavedChangesAndContinue();
+    EXPECT_EQ(workspaceParts(*model).editorTabs.selectedFileURL(), url("b.py"));
+    EXPECT_FALSE(workspaceParts(*model).documentState.isDirty());
     EXPECT_EQ(read("a.py"), QByteArray("a\n"));
 
     // An answer after another file was selected finds nothing to run.
-    model->documentState().documentTextDidChange(QStringLiteral("b2\n"), url("b.py"));
-    model->editorTabs().openFile(url("a.py"));
-    model->editorTabs().closeFileWithoutSaving(url("b.py"));
-    ASSERT_EQ(model->editorTabs().selectedFileURL(), url("a.py"));
-    EXPECT_FALSE(model->editorTabs().takeUnsavedChangesContinuation());
+    workspaceParts(*model).documentState.documentTextDidChange(QStringLiteral("b2\n"), url("b.py"));
+    workspaceParts(*model).editorTabs.openFile(url("a.py"));
+    workspaceParts(*model).editorTabs.closeFileWithoutSaving(url("b.py"));
+    ASSERT_EQ(workspaceParts(*model).editorTabs.selectedFileURL(), url("a.py"));
+    EXPECT_FALSE(workspaceParts(*model).editorTabs.takeUnsavedChangesContinuation());
 }
 
 TEST_F(WorkspaceModelTest, AutoSaveSavesBeforeLeaving)
@@ -94,12 +94,12 @@ TEST_F(WorkspaceModelTest, AutoSaveSavesBeforeLeaving)
     write("b.py", "b\n");
     autoSave = true;
     auto model = makeModel();
-    model->editorTabs().openFile(url("a.py"));
+    workspaceParts(*model).editorTabs.openFile(url("a.py"));
     attachEditor(*model, QStringLiteral("edited\r\n"));
-    model->documentState().documentDidLoad(QStringLiteral("a\n"), url("a.py"));
-    model->documentState().documentTextDidChange(QStringLiteral("edited\r\n"), url("a.py"));
-    model->editorTabs().openFile(url("b.py"));
-    QTRY_COMPARE(model->editorTabs().selectedFileURL(), url("b.py"));
+    workspaceParts(*model).documentState.documentDidLoad(QStringLiteral("a\n"), url("a.py"));
+    workspaceParts(*model).documentState.documentTextDidChange(QStringLiteral("edited\r\n"), url("a.py"));
+    workspaceParts(*model).editorTabs.openFile(url("b.py"));
+    QTRY_COMPARE(workspaceParts(*model).editorTabs.selectedFileURL(), url("b.py"));
     EXPECT_EQ(read("a.py"), QByteArray("edited\r\n"));
 }
 
@@ -110,33 +110,33 @@ TEST_F(WorkspaceModelTest, OnlyTheNewestOfQuickOpensTakesEffect)
     write("c.py", "c\n");
     autoSave = true;
     auto model = makeModel();
-    model->editorTabs().openFile(url("a.py"));
+    workspaceParts(*model).editorTabs.openFile(url("a.py"));
     attachEditor(*model, QStringLiteral("a2\n"));
-    model->documentState().documentTextDidChange(QStringLiteral("a2\n"), url("a.py"));
-    model->editorTabs().openFile(url("b.py")); // waits for the save
-    model->editorTabs().openFile(url("c.py")); // still dirty: waits too, and is newer
-    QTRY_COMPARE(model->editorTabs().selectedFileURL(), url("c.py"));
+    workspaceParts(*model).documentState.documentTextDidChange(QStringLiteral("a2\n"), url("a.py"));
+    workspaceParts(*model).editorTabs.openFile(url("b.py")); // waits for the save
+    workspaceParts(*model).editorTabs.openFile(url("c.py")); // still dirty: waits too, and is newer
+    QTRY_COMPARE(workspaceParts(*model).editorTabs.selectedFileURL(), url("c.py"));
     QTest::qWait(20);
-    EXPECT_EQ(model->editorTabs().selectedFileURL(), url("c.py"));
-    EXPECT_EQ(model->editorTabs().openFiles().size(), 2);
+    EXPECT_EQ(workspaceParts(*model).editorTabs.selectedFileURL(), url("c.py"));
+    EXPECT_EQ(workspaceParts(*model).editorTabs.openFiles().size(), 2);
 }
 
 TEST_F(WorkspaceModelTest, EditorHooksTrackDirtinessAndBreakpoints)
 {
     write("a.py", "x\n");
     auto model = makeModel();
-    model->editorTabs().openFile(url("a.py"));
+    workspaceParts(*model).editorTabs.openFile(url("a.py"));
     // No load reported yet: any text counts as unsaved.
-    model->documentState().documentTextDidChange(QStringLiteral("x\n"), url("a.py"));
-    EXPECT_TRUE(model->documentState().isDirty());
-    model->documentState().documentDidLoad(QStringLiteral("x\n"), url("a.py"));
-    EXPECT_FALSE(model->documentState().isDirty());
-    model->documentState().documentTextDidChange(QStringLiteral("xy\n"), url("a.py"));
-    EXPECT_TRUE(model->documentState().isDirty());
-    model->documentState().documentTextDidChange(QStringLiteral("x\n"), url("a.py"));
-    EXPECT_FALSE(model->documentState().isDirty());
-    model->documentState().documentTextDidChange(std::nullopt, url("a.py"));
-    EXPECT_TRUE(model->documentState().isDirty());
+    workspaceParts(*model).documentState.documentTextDidChange(QStringLiteral("x\n"), url("a.py"));
+    EXPECT_TRUE(workspaceParts(*model).documentState.isDirty());
+    workspaceParts(*model).documentState.documentDidLoad(QStringLiteral("x\n"), url("a.py"));
+    EXPECT_FALSE(workspaceParts(*model).documentState.isDirty());
+    workspaceParts(*model).documentState.documentTextDidChange(QStringLiteral("xy\n"), url("a.py"));
+    EXPECT_TRUE(workspaceParts(*model).documentState.isDirty());
+    workspaceParts(*model).documentState.documentTextDidChange(QStringLiteral("x\n"), url("a.py"));
+    EXPECT_FALSE(workspaceParts(*model).documentState.isDirty());
+    workspaceParts(*model).documentState.documentTextDidChange(std::nullopt, url("a.py"));
+    EXPECT_TRUE(workspaceParts(*model).documentState.isDirty());
 
     workspaceParts(*model).bookmarksModel.toggleBreakpoint(url("a.py"), 0);
     workspaceParts(*model).bookmarksModel.toggleBreakpoint(url("a.py"), 5);
@@ -172,12 +172,12 @@ TEST_F(WorkspaceModelTest, CoverageMarksOnlyWhileTheTextIsUnchanged)
     auto model = makeModel();
     QuelboCoverageLineData data;
     data.covered = {1, 2};
-    workspaceParts(*model).toolResults.finishCoverage(0, {}, {{QStringLiteral("pkg/m.py"), data}}, model->documentState().editorRevision(), QString());
+    workspaceParts(*model).toolResults.finishCoverage(0, {}, {{QStringLiteral("pkg/m.py"), data}}, workspaceParts(*model).documentState.editorRevision(), QString());
     workspaceParts(*model).toolResults.setShowCoverageInEditor(true);
-    EXPECT_EQ(model->documentState().coverageLines(url("pkg/m.py")), data);
-    EXPECT_EQ(model->documentState().coverageLines(QUrl::fromLocalFile(projectPath + "2/pkg/m.py")), QuelboCoverageLineData{});
-    model->documentState().documentTextDidChange(QStringLiteral("x"), url("pkg/m.py"));
-    EXPECT_EQ(model->documentState().coverageLines(url("pkg/m.py")), QuelboCoverageLineData{});
+    EXPECT_EQ(workspaceParts(*model).documentState.coverageLines(url("pkg/m.py")), data);
+    EXPECT_EQ(workspaceParts(*model).documentState.coverageLines(QUrl::fromLocalFile(projectPath + "2/pkg/m.py")), QuelboCoverageLineData{});
+    workspaceParts(*model).documentState.documentTextDidChange(QStringLiteral("x"), url("pkg/m.py"));
+    EXPECT_EQ(workspaceParts(*model).documentState.coverageLines(url("pkg/m.py")), QuelboCoverageLineData{});
 }
 
 namespace {
@@ -207,34 +207,34 @@ TEST_F(WorkspaceModelTest, AVeryLargeFileIsAskedAboutAndNeverReadWhole)
         ASSERT_TRUE(sparse.resize(size));
     }
     auto model = makeModel();
-    auto &documents = model->editorTabs();
+    auto &documents = workspaceParts(*model).editorTabs;
     documents.openFile(url("a.py"));
-    ASSERT_EQ(model->editorTabs().selectedFileURL(), url("a.py"));
+    ASSERT_EQ(workspaceParts(*model).editorTabs.selectedFileURL(), url("a.py"));
 
     documents.openFile(url("big.json"));
-    EXPECT_EQ(model->editorTabs().largeFileConfirmationURL(), url("big.json"));
-    EXPECT_EQ(model->editorTabs().selectedFileURL(), url("a.py")) << "nothing opens before the answer";
+    EXPECT_EQ(workspaceParts(*model).editorTabs.largeFileConfirmationURL(), url("big.json"));
+    EXPECT_EQ(workspaceParts(*model).editorTabs.selectedFileURL(), url("a.py")) << "nothing opens before the answer";
     documents.cancelLargeFileOpen();
-    EXPECT_FALSE(model->editorTabs().largeFileConfirmationURL());
-    EXPECT_EQ(model->editorTabs().selectedFileURL(), url("a.py"));
+    EXPECT_FALSE(workspaceParts(*model).editorTabs.largeFileConfirmationURL());
+    EXPECT_EQ(workspaceParts(*model).editorTabs.selectedFileURL(), url("a.py"));
 
     documents.openFile(url("big.json"));
     documents.openLargeFileReadOnly();
-    QTRY_COMPARE(model->editorTabs().selectedFileURL(), std::optional(url("big.json")));
-    EXPECT_EQ(model->documentState().readOnlyReason(url("big.json")), QuelboDocumentStateModel::ReadOnlyReason::tooLarge);
-    EXPECT_FALSE(model->documentState().acceptsEdits(url("big.json")));
+    QTRY_COMPARE(workspaceParts(*model).editorTabs.selectedFileURL(), std::optional(url("big.json")));
+    EXPECT_EQ(workspaceParts(*model).documentState.readOnlyReason(url("big.json")), QuelboDocumentStateModel::ReadOnlyReason::tooLarge);
+    EXPECT_FALSE(workspaceParts(*model).documentState.acceptsEdits(url("big.json")));
     documents.openFile(url("a.py"));
     documents.openFile(url("big.json"));
-    EXPECT_FALSE(model->editorTabs().largeFileConfirmationURL()) << "asked once per file";
-    QTRY_COMPARE(model->editorTabs().selectedFileURL(), std::optional(url("big.json")));
+    EXPECT_FALSE(workspaceParts(*model).editorTabs.largeFileConfirmationURL()) << "asked once per file";
+    QTRY_COMPARE(workspaceParts(*model).editorTabs.selectedFileURL(), std::optional(url("big.json")));
 
     const qint64 readBefore = bytesReadByProcess();
     documents.openFile(url("huge.bin"));
-    EXPECT_EQ(model->editorTabs().largeFileConfirmationURL(), url("huge.bin"));
+    EXPECT_EQ(workspaceParts(*model).editorTabs.largeFileConfirmationURL(), url("huge.bin"));
     documents.openLargeFileReadOnly();
     ASSERT_TRUE(model->errorMessage().has_value());
     EXPECT_TRUE(model->errorMessage()->contains(QStringLiteral("too large to open"))) << model->errorMessage()->toStdString();
-    EXPECT_EQ(model->editorTabs().selectedFileURL(), url("big.json"));
+    EXPECT_EQ(workspaceParts(*model).editorTabs.selectedFileURL(), url("big.json"));
     EXPECT_LT(bytesReadByProcess() - readBefore, qint64(16) << 20) << "the huge file was read";
 }
 
@@ -247,13 +247,13 @@ TEST_F(WorkspaceModelTest, EachDocumentModelAnnouncesOnlyItsOwnChanges)
     write("a.py", "a\n");
     write("b.py", "b\n");
     auto model = makeModel();
-    model->editorTabs().openFile(url("a.py"));
-    model->documentState().documentDidLoad(QStringLiteral("a\n"), url("a.py"));
+    workspaceParts(*model).editorTabs.openFile(url("a.py"));
+    workspaceParts(*model).documentState.documentDidLoad(QStringLiteral("a\n"), url("a.py"));
     attachEditor(*model, QStringLiteral("a2\n"));
 
-    auto &tabs = model->editorTabs();
-    auto &state = model->documentState();
-    auto &saving = model->documentSaving();
+    auto &tabs = workspaceParts(*model).editorTabs;
+    auto &state = workspaceParts(*model).documentState;
+    auto &saving = workspaceParts(*model).documentSaving;
     QSignalSpy tabsChanged(&tabs, &QuelboEditorTabsModel::tabsChanged);
     QSignalSpy selection(&tabs, &QuelboEditorTabsModel::selectedFileChanged);
     QSignalSpy tabQuestions(&tabs, &QuelboEditorTabsModel::questionChanged);

@@ -27,23 +27,23 @@ TEST_F(WorkspaceModelTest, OpensMainBeforeReadmeAndNothingInAnEmptyProject)
     };
     {
         auto model = makeModel();
-        EXPECT_FALSE(model->editorTabs().selectedFileURL());
+        EXPECT_FALSE(workspaceParts(*model).editorTabs.selectedFileURL());
         forgetTabs(*model);
     }
     write("README.md", "# Title\n");
     {
         auto model = makeModel();
-        ASSERT_TRUE(model->editorTabs().selectedFileURL());
-        EXPECT_EQ(model->editorTabs().selectedFileURL()->fileName(), QStringLiteral("README.md"));
+        ASSERT_TRUE(workspaceParts(*model).editorTabs.selectedFileURL());
+        EXPECT_EQ(workspaceParts(*model).editorTabs.selectedFileURL()->fileName(), QStringLiteral("README.md"));
         forgetTabs(*model);
     }
     write("main.py", "print('hi')\n");
     auto model = makeModel();
-    ASSERT_TRUE(model->editorTabs().selectedFileURL());
-    EXPECT_EQ(model->editorTabs().selectedFileURL()->fileName(), QStringLiteral("main.py"));
-    EXPECT_EQ(model->editorTabs().openFiles().size(), 1);
+    ASSERT_TRUE(workspaceParts(*model).editorTabs.selectedFileURL());
+    EXPECT_EQ(workspaceParts(*model).editorTabs.selectedFileURL()->fileName(), QStringLiteral("main.py"));
+    EXPECT_EQ(workspaceParts(*model).editorTabs.openFiles().size(), 1);
     EXPECT_EQ(workspaceParts(*model).navigationModel.state().recentFiles.first(), url("main.py"));
-    EXPECT_FALSE(model->documentState().isDirty());
+    EXPECT_FALSE(workspaceParts(*model).documentState.isDirty());
 }
 
 // A window's model made without its Helper client or its runtime stops at
@@ -382,8 +382,8 @@ TEST_F(WorkspaceModelTest, BranchOperationsNeedHelperFiveOrLater)
     };
     for (const Case &c : {Case{true, "0.5.0", true}, Case{true, "0.10.0", true}, Case{true, "0.4.9", false},
                           Case{true, std::nullopt, false}, Case{false, "0.9.0", false}}) {
-        model->helperStatus().reportStatus(c.available, c.version);
-        EXPECT_EQ(model->helperStatus().supportsBranchOperations(), c.expected) << c.version.value_or("none").toStdString();
+        workspaceParts(*model).helperStatus.reportStatus(c.available, c.version);
+        EXPECT_EQ(workspaceParts(*model).helperStatus.supportsBranchOperations(), c.expected) << c.version.value_or("none").toStdString();
     }
 }
 
@@ -394,12 +394,12 @@ TEST_F(WorkspaceModelTest, GitRequestsDuringALoadCollapseIntoOneMore)
     write(".git/config", "[remote \"origin\"]\n\turl = https://user:secret@example.com/r.git\n");
     auto model = makeModel();
     QTRY_VERIFY(!model->git().gitStatusRefreshing);
-    model->gitModel().refreshStatus();
+    workspaceParts(*model).gitModel.refreshStatus();
     EXPECT_TRUE(model->git().gitStatusRefreshing);
     EXPECT_EQ(model->git().gitBranch, QStringLiteral("feature/x"));
     EXPECT_EQ(model->git().gitRemoteURL, QStringLiteral("https://example.com/r.git"));
-    model->gitModel().refreshStatus();
-    model->gitModel().refreshStatus();
+    workspaceParts(*model).gitModel.refreshStatus();
+    workspaceParts(*model).gitModel.refreshStatus();
     QTRY_VERIFY(!model->git().gitStatusRefreshing);
     EXPECT_FALSE(model->git().gitRefreshRequested);
     EXPECT_FALSE(model->git().gitStatusNeedsRefresh);

@@ -27,31 +27,31 @@ TEST_F(ModelFileOperationsTest, RenamingTheOpenFileMovesItsTabStatesAndEditor)
     write("README.md", "# p\n");
     auto model = makeModel();
     FakeNativeCoordinator native;
-    model->editorBridge().activeEngine = QuelboEditorEngine::native;
-    model->editorBridge().attach(&native);
-    model->editorTabs().openFile(url("main.py"));
-    QTRY_VERIFY(model->editorTabs().selectedFileURL() == url("main.py"));
-    model->documentState().documentDidLoad(QStringLiteral("print(1)\n"), url("main.py"));
-    model->editorTabs().setEditorViewMode(QuelboEditorViewMode::editor, url("main.py"));
+    workspaceParts(*model).editorBridge.activeEngine = QuelboEditorEngine::native;
+    workspaceParts(*model).editorBridge.attach(&native);
+    workspaceParts(*model).editorTabs.openFile(url("main.py"));
+    QTRY_VERIFY(workspaceParts(*model).editorTabs.selectedFileURL() == url("main.py"));
+    workspaceParts(*model).documentState.documentDidLoad(QStringLiteral("print(1)\n"), url("main.py"));
+    workspaceParts(*model).editorTabs.setEditorViewMode(QuelboEditorViewMode::editor, url("main.py"));
 
     workspaceParts(*model).fileOperations.renameProjectItem(url("main.py"), QStringLiteral("app.py"));
 
     EXPECT_FALSE(model->errorMessage().has_value());
     EXPECT_EQ(read("app.py"), "print(1)\n");
     EXPECT_FALSE(QFileInfo::exists(file("main.py")));
-    EXPECT_EQ(model->editorTabs().selectedFileURL(), url("app.py"));
-    EXPECT_TRUE(model->editorTabs().openFiles().contains(url("app.py")));
-    EXPECT_FALSE(model->editorTabs().openFiles().contains(url("main.py")));
+    EXPECT_EQ(workspaceParts(*model).editorTabs.selectedFileURL(), url("app.py"));
+    EXPECT_TRUE(workspaceParts(*model).editorTabs.openFiles().contains(url("app.py")));
+    EXPECT_FALSE(workspaceParts(*model).editorTabs.openFiles().contains(url("main.py")));
     // The saved text moved with the file, so the renamed tab is clean.
-    model->documentState().documentTextDidChange(QStringLiteral("print(1)\n"), url("app.py"));
-    EXPECT_FALSE(model->documentState().isDirty());
-    EXPECT_TRUE(model->documentState().knownStamp(QUrl::fromLocalFile(file("app.py"))));
-    EXPECT_FALSE(model->documentState().knownStamp(QUrl::fromLocalFile(file("main.py"))));
+    workspaceParts(*model).documentState.documentTextDidChange(QStringLiteral("print(1)\n"), url("app.py"));
+    EXPECT_FALSE(workspaceParts(*model).documentState.isDirty());
+    EXPECT_TRUE(workspaceParts(*model).documentState.knownStamp(QUrl::fromLocalFile(file("app.py"))));
+    EXPECT_FALSE(workspaceParts(*model).documentState.knownStamp(QUrl::fromLocalFile(file("main.py"))));
     EXPECT_EQ(native.calls.filter(QStringLiteral("move")),
               QStringList{QStringLiteral("move %1 -> %2").arg(file("main.py"), file("app.py"))});
     QTRY_VERIFY(childNames(*model).contains(QStringLiteral("app.py")));
     EXPECT_FALSE(childNames(*model).contains(QStringLiteral("main.py")));
-    model->editorBridge().detach(&native);
+    workspaceParts(*model).editorBridge.detach(&native);
 }
 
 TEST_F(ModelFileOperationsTest, TrashingTheOpenFileClosesItsTab)
@@ -59,15 +59,15 @@ TEST_F(ModelFileOperationsTest, TrashingTheOpenFileClosesItsTab)
     write("main.py", "x = 1\n");
     write("other.py", "");
     auto model = makeModel();
-    model->editorTabs().openFile(url("other.py"));
-    model->editorTabs().openFile(url("main.py"));
-    QTRY_VERIFY(model->editorTabs().selectedFileURL() == url("main.py"));
+    workspaceParts(*model).editorTabs.openFile(url("other.py"));
+    workspaceParts(*model).editorTabs.openFile(url("main.py"));
+    QTRY_VERIFY(workspaceParts(*model).editorTabs.selectedFileURL() == url("main.py"));
 
     workspaceParts(*model).fileOperations.moveProjectItemToTrash(url("main.py"));
 
     EXPECT_FALSE(QFileInfo::exists(file("main.py")));
-    EXPECT_EQ(model->editorTabs().openFiles(), QList<QUrl>{url("other.py")});
-    EXPECT_EQ(model->editorTabs().selectedFileURL(), url("other.py"));
+    EXPECT_EQ(workspaceParts(*model).editorTabs.openFiles(), QList<QUrl>{url("other.py")});
+    EXPECT_EQ(workspaceParts(*model).editorTabs.selectedFileURL(), url("other.py"));
     QTRY_VERIFY(!childNames(*model).contains(QStringLiteral("main.py")));
 }
 

@@ -14,7 +14,7 @@ TEST_F(WorkspaceModelTest, TwentyOneRecentFilesKeepTheNewestTwenty)
     auto model = makeModel();
     for (int i = 0; i < 21; ++i) {
         write(QStringLiteral("f%1.py").arg(i), "");
-        model->editorTabs().openFile(url(QStringLiteral("f%1.py").arg(i)));
+        workspaceParts(*model).editorTabs.openFile(url(QStringLiteral("f%1.py").arg(i)));
     }
     const auto &recentFiles = workspaceParts(*model).navigationModel.state().recentFiles;
     EXPECT_EQ(recentFiles.size(), 20);
@@ -28,9 +28,9 @@ TEST_F(WorkspaceModelTest, BackAndForwardSurviveRecreatingTheModel)
     write("b.py", "b\n");
     {
         auto model = makeModel();
-        model->editorTabs().openFile(url("a.py"));
-        model->documentState().setEditorStatus(QuelboEditorCaretStatus{3, 2});
-        model->editorTabs().openFile(url("b.py"), 1);
+        workspaceParts(*model).editorTabs.openFile(url("a.py"));
+        workspaceParts(*model).documentState.setEditorStatus(QuelboEditorCaretStatus{3, 2});
+        workspaceParts(*model).editorTabs.openFile(url("b.py"), 1);
         EXPECT_EQ(workspaceParts(*model).navigationModel.state().backStack.size(), 1);
     }
     auto model = makeModel();
@@ -40,15 +40,15 @@ TEST_F(WorkspaceModelTest, BackAndForwardSurviveRecreatingTheModel)
     EXPECT_EQ(navigation.recentFiles.first(), url("b.py"));
 
     attachEditor(*model, QStringLiteral("b\n"));
-    model->editorTabs().openFile(url("b.py"));
-    model->documentState().setEditorStatus(QuelboEditorCaretStatus{1, 1});
+    workspaceParts(*model).editorTabs.openFile(url("b.py"));
+    workspaceParts(*model).documentState.setEditorStatus(QuelboEditorCaretStatus{1, 1});
     editor.calls.clear();
     workspaceParts(*model).navigationModel.navigateBack();
-    EXPECT_EQ(model->editorTabs().selectedFileURL(), url("a.py"));
+    EXPECT_EQ(workspaceParts(*model).editorTabs.selectedFileURL(), url("a.py"));
     EXPECT_EQ(editor.calls, QStringList{QStringLiteral("reveal a.py:3:2")});
     EXPECT_EQ(navigation.forwardStack.size(), 1);
     workspaceParts(*model).navigationModel.navigateForward();
-    EXPECT_EQ(model->editorTabs().selectedFileURL(), url("b.py"));
+    EXPECT_EQ(workspaceParts(*model).editorTabs.selectedFileURL(), url("b.py"));
 
     // Entries of deleted files are dropped on restore.
     QFile::remove(file("a.py"));
@@ -61,10 +61,10 @@ TEST_F(WorkspaceModelTest, BackStackKeepsTheNewestFifty)
 {
     auto model = makeModel();
     write("f.py", QByteArray(200, '\n'));
-    model->editorTabs().openFile(url("f.py"));
+    workspaceParts(*model).editorTabs.openFile(url("f.py"));
     for (int i = 1; i <= 60; ++i) {
-        model->documentState().setEditorStatus(QuelboEditorCaretStatus{i, 1});
-        model->editorTabs().openFile(url("f.py"), i + 100);
+        workspaceParts(*model).documentState.setEditorStatus(QuelboEditorCaretStatus{i, 1});
+        workspaceParts(*model).editorTabs.openFile(url("f.py"), i + 100);
     }
     const auto &navigation = workspaceParts(*model).navigationModel.state();
     EXPECT_EQ(navigation.backStack.size(), 50);

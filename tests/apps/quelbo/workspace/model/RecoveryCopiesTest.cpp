@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <csignal>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -18,10 +19,10 @@ protected:
     // Opens the file in a model, as the editor loads it, and types `text`.
     void typeInto(QuelboWorkspaceModel &model, const QString &name, const QString &text)
     {
-        model.editorTabs().openFile(url(name));
-        model.documentState().documentDidLoad(QString::fromUtf8(read(name)), url(name));
+        workspaceParts(model).editorTabs.openFile(url(name));
+        workspaceParts(model).documentState.documentDidLoad(QString::fromUtf8(read(name)), url(name));
         attachEditor(model, text);
-        model.documentState().documentTextDidChange(text, url(name));
+        workspaceParts(model).documentState.documentTextDidChange(text, url(name));
     }
     QString copyFile(const QString &name) const { return QuelboRecoveryCopyStore::copyPath(file(name)); }
     std::optional<QString> keptText(const QString &name) const
@@ -43,7 +44,7 @@ TEST_F(RecoveryCopiesTest, EditsAreKeptAMomentAfterTypingStopsOwnerOnly)
     write("app.py", "print('saved')\n");
     auto model = makeModel();
     typeInto(*model, "app.py", QStringLiteral("print('typed')\n"));
-    ASSERT_TRUE(model->documentState().isDirty());
+    ASSERT_TRUE(workspaceParts(*model).documentState.isDirty());
     // Not at every keystroke: after the pause.
     QuelboRecoveryCopyStore::shared().flush();
     EXPECT_FALSE(QFileInfo::exists(copyFile("app.py")));
@@ -67,15 +68,15 @@ TEST_F(RecoveryCopiesTest, SavingOrDroppingTheEditsRemovesTheCopy)
         std::function<void(QuelboWorkspaceModel &)> settle;
     };
     const QList<Case> cases = {
-        {"saved", [](QuelboWorkspaceModel &m) { m.documentSaving().saveSelectedFile(); }},
-        {"typed back", [this](QuelboWorkspaceModel &m) { m.documentState().documentTextDidChange(QStringLiteral("v1\n"), url("a.py")); }},
+        {"saved", [](QuelboWorkspaceModel &m) { workspaceParts(m).documentSaving.saveSelectedFile(); }},
+        {"typed back", [this](QuelboWorkspaceModel &m) { workspaceParts(m).documentState.documentTextDidChange(QStringLiteral("v1\n"), url("a.py")); }},
         {"Don't Save", [this](QuelboWorkspaceModel &m) {
              bool continued = false;
-             m.editorTabs().resolveUnsavedChanges(url("b.py"), [&continued] { continued = true; });
-             m.editorTabs().discardUnsavedChangesAndContinue();
+             workspaceParts(m).editorTabs.resolveUnsavedChanges(url("b.py"), [&continued] { continued = true; });
+             workspaceParts(m).editorTabs.discardUnsavedChangesAndContinue();
              EXPECT_TRUE(continued);
          }},
-        {"closed without saving", [this](QuelboWorkspaceModel &m) { m.editorTabs().closeFileWithoutSaving(url("a.py")); }},
+        {"closed without saving", [this](QuelboWorkspaceModel &m) { workspaceParts(m).editorTabs.closeFileWithoutSaving(url("a.py")); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,16 +84,16 @@ TEST_F(RecoveryCopiesTest, SavingOrDroppingTheEditsRemovesTheCopy)
         write("b.py", "b\n");
         auto model = makeModel();
         typeInto(*model, "a.py", QStringLiteral("v2\n"));
-        model->documentSaving().flushRecoveryCopy();
+        workspaceParts(*model).documentSaving.flushRecoveryCopy();
         ASSERT_EQ(keptText("a.py"), QStringLiteral("v2\n"));
         c.settle(*model);
-        QTRY_VERIFY(!model->documentSaving().isSaving());
-        EXPECT_FALSE(model->documentState().isDirty());
+        QTRY_VERIFY(!workspaceParts(*model).documentSaving.isSaving());
+        EXPECT_FALSE(workspaceParts(*model).documentState.isDirty());
         QuelboRecoveryCopyStore::shared().flush();
         EXPECT_FALSE(QFileInfo::exists(copyFile("a.py")));
         // Nothing is offered to the next window.
         model = reopen(std::move(model));
-        EXPECT_TRUE(model->documentSaving().recoveryOffers().isEmpty());
+        EXPECT_TRUE(workspaceParts(*model).documentSaving.recoveryOffers().isEmpty());
     }
 }
 
@@ -103,10 +104,10 @@ TEST_F(RecoveryCopiesTest, AFailedSaveKeepsTheCopy)
     auto model = makeModel();
     typeInto(*model, "pkg/mod.py", QStringLiteral("new\n"));
     ASSERT_TRUE(QDir(file("pkg")).removeRecursively());
-    model->documentSaving().saveSelectedFile();
-    QTRY_VERIFY(!model->documentSaving().isSaving());
-    ASSERT_TRUE(model->documentState().isDirty());
-    model->documentSaving().flushRecoveryCopy();
+    workspaceParts(*model).documentSaving.saveSelectedFile();
+    QTRY_VERIFY(!workspaceParts(*model).documentSaving.isSaving());
+    ASSERT_TRUE(workspaceParts(*model).documentState.isDirty());
+    workspaceParts(*model).documentSaving.flushRecoveryCopy();
     EXPECT_EQ(keptText("pkg/mod.py"), QStringLiteral("new\n"));
 }
 
@@ -116,33 +117,33 @@ TEST_F(RecoveryCopiesTest, TheNextWindowOffersTheEditsAndRestoresThemUnsaved)
     write("other.py", "x = 1\n");
     auto model = makeModel();
     typeInto(*model, "app.py", QStringLiteral("print('typed')\n"));
-    model->documentSaving().flushRecoveryCopy();
+    workspaceParts(*model).documentSaving.flushRecoveryCopy();
 
     model = reopen(std::move(model));
-    ASSERT_EQ(model->documentSaving().recoveryOffers().size(), 1);
-    const auto offer = model->documentSaving().recoveryOffers().first();
+    ASSERT_EQ(workspaceParts(*model).documentSaving.recoveryOffers().size(), 1);
+    const auto offer = workspaceParts(*model).documentSaving.recoveryOffers().first();
     EXPECT_EQ(offer.fileURL, url("app.py"));
     EXPECT_FALSE(offer.fileChangedSince);
     EXPECT_LE(qAbs(offer.savedAt.secsTo(QDateTime::currentDateTimeUtc())), 60);
-    const QString text = model->documentSaving().recoveryOfferText(offer);
+    const QString text = workspaceParts(*model).documentSaving.recoveryOfferText(offer);
     EXPECT_TRUE(text.contains(QStringLiteral("app.py"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("changed on disk"))) << text.toStdString();
 
     // Restore opens the file and puts the kept text into its editor as an
     // unsaved edit; the file on disk stays as it was.
-    model->editorTabs().openFile(url("other.py"));
+    workspaceParts(*model).editorTabs.openFile(url("other.py"));
     attachEditor(*model, QStringLiteral("x = 1\n"));
-    model->documentSaving().restoreRecoveryCopy(url("app.py"));
-    EXPECT_TRUE(model->documentSaving().recoveryOffers().isEmpty());
-    EXPECT_EQ(model->editorTabs().selectedFileURL(), url("app.py"));
-    model->documentState().documentDidLoad(QStringLiteral("print('saved')\n"), url("app.py"));
+    workspaceParts(*model).documentSaving.restoreRecoveryCopy(url("app.py"));
+    EXPECT_TRUE(workspaceParts(*model).documentSaving.recoveryOffers().isEmpty());
+    EXPECT_EQ(workspaceParts(*model).editorTabs.selectedFileURL(), url("app.py"));
+    workspaceParts(*model).documentState.documentDidLoad(QStringLiteral("print('saved')\n"), url("app.py"));
     QTRY_COMPARE(editor.content, QStringLiteral("print('typed')\n"));
-    QTRY_VERIFY(model->documentState().isDirty());
+    QTRY_VERIFY(workspaceParts(*model).documentState.isDirty());
     EXPECT_EQ(read("app.py"), QByteArray("print('saved')\n"));
     EXPECT_EQ(keptText("app.py"), QStringLiteral("print('typed')\n")) << "kept until saved";
 
-    model->documentSaving().saveSelectedFile();
-    QTRY_VERIFY(!model->documentSaving().isSaving());
+    workspaceParts(*model).documentSaving.saveSelectedFile();
+    QTRY_VERIFY(!workspaceParts(*model).documentSaving.isSaving());
     EXPECT_EQ(read("app.py"), QByteArray("print('typed')\n"));
     QuelboRecoveryCopyStore::shared().flush();
     EXPECT_FALSE(QFileInfo::exists(copyFile("app.py")));
@@ -156,26 +157,26 @@ TEST_F(RecoveryCopiesTest, AFileChangedOnDiskSinceIsOfferedWithAWarning)
     write("gone.py", "g\n");
     auto model = makeModel();
     typeInto(*model, "a.py", QStringLiteral("a typed\n"));
-    model->documentSaving().flushRecoveryCopy();
+    workspaceParts(*model).documentSaving.flushRecoveryCopy();
     model = reopen(std::move(model));
     typeInto(*model, "gone.py", QStringLiteral("g typed\n"));
-    model->documentSaving().flushRecoveryCopy();
+    workspaceParts(*model).documentSaving.flushRecoveryCopy();
     model.reset();
 
     write("a.py", "changed elsewhere\n");
     ASSERT_TRUE(QFile::remove(file("gone.py")));
     model = makeModel();
-    ASSERT_EQ(model->documentSaving().recoveryOffers().size(), 2);
-    for (const auto &offer : model->documentSaving().recoveryOffers()) {
+    ASSERT_EQ(workspaceParts(*model).documentSaving.recoveryOffers().size(), 2);
+    for (const auto &offer : workspaceParts(*model).documentSaving.recoveryOffers()) {
         EXPECT_TRUE(offer.fileChangedSince) << offer.fileURL.toString().toStdString();
-        const QString text = model->documentSaving().recoveryOfferText(offer);
+        const QString text = workspaceParts(*model).documentSaving.recoveryOfferText(offer);
         EXPECT_TRUE(text.contains(offer.fileURL == url("a.py") ? QStringLiteral("The file has changed on disk since then")
                                                                : QStringLiteral("The file no longer exists")))
             << text.toStdString();
     }
     attachEditor(*model, QStringLiteral("changed elsewhere\n"));
-    model->documentSaving().restoreRecoveryCopy(url("a.py"));
-    model->documentState().documentDidLoad(QStringLiteral("changed elsewhere\n"), url("a.py"));
+    workspaceParts(*model).documentSaving.restoreRecoveryCopy(url("a.py"));
+    workspaceParts(*model).documentState.documentDidLoad(QStringLiteral("changed elsewhere\n"), url("a.py"));
     QTRY_COMPARE(editor.content, QStringLiteral("a typed\n"));
     EXPECT_EQ(read("a.py"), QByteArray("changed elsewhere\n"));
 }
@@ -186,18 +187,18 @@ TEST_F(RecoveryCopiesTest, DiscardDeletesTheCopyAndLaterKeepsIt)
     write("a.py", "a\n");
     auto model = makeModel();
     typeInto(*model, "a.py", QStringLiteral("a typed\n"));
-    model->documentSaving().flushRecoveryCopy();
+    workspaceParts(*model).documentSaving.flushRecoveryCopy();
 
     model = reopen(std::move(model));
-    ASSERT_EQ(model->documentSaving().recoveryOffers().size(), 1);
-    model->documentSaving().postponeRecoveryCopy(url("a.py"));
-    EXPECT_TRUE(model->documentSaving().recoveryOffers().isEmpty());
+    ASSERT_EQ(workspaceParts(*model).documentSaving.recoveryOffers().size(), 1);
+    workspaceParts(*model).documentSaving.postponeRecoveryCopy(url("a.py"));
+    EXPECT_TRUE(workspaceParts(*model).documentSaving.recoveryOffers().isEmpty());
     model = reopen(std::move(model));
-    ASSERT_EQ(model->documentSaving().recoveryOffers().size(), 1);
-    model->documentSaving().discardRecoveryCopy(url("a.py"));
-    EXPECT_TRUE(model->documentSaving().recoveryOffers().isEmpty());
+    ASSERT_EQ(workspaceParts(*model).documentSaving.recoveryOffers().size(), 1);
+    workspaceParts(*model).documentSaving.discardRecoveryCopy(url("a.py"));
+    EXPECT_TRUE(workspaceParts(*model).documentSaving.recoveryOffers().isEmpty());
     model = reopen(std::move(model));
-    EXPECT_TRUE(model->documentSaving().recoveryOffers().isEmpty());
+    EXPECT_TRUE(workspaceParts(*model).documentSaving.recoveryOffers().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(copyFile("a.py")));
 }
 
@@ -207,12 +208,12 @@ TEST_F(RecoveryCopiesTest, OnlyCopiesUnderTheirOwnNameAreOffered)
     write("a.py", "a\n");
     auto model = makeModel();
     typeInto(*model, "a.py", QStringLiteral("a typed\n"));
-    model->documentSaving().flushRecoveryCopy();
+    workspaceParts(*model).documentSaving.flushRecoveryCopy();
     model.reset();
     QuelboRecoveryCopyStore::shared().flush();
     ASSERT_TRUE(QFile::rename(copyFile("a.py"), QuelboRecoveryCopyStore::folder() + QStringLiteral("/planted.json")));
     model = makeModel();
-    EXPECT_TRUE(model->documentSaving().recoveryOffers().isEmpty());
+    EXPECT_TRUE(workspaceParts(*model).documentSaving.recoveryOffers().isEmpty());
 }
 
 // The real thing: a process that typed is killed with SIGKILL, and the next
@@ -246,14 +247,14 @@ TEST_F(RecoveryCopiesTest, EditsSurviveAKill)
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
 
     auto model = makeModel();
-    ASSERT_EQ(model->documentSaving().recoveryOffers().size(), 1);
-    EXPECT_EQ(model->documentSaving().recoveryOffers().first().fileURL, url("app.py"));
-    EXPECT_FALSE(model->documentSaving().recoveryOffers().first().fileChangedSince);
-    model->documentSaving().restoreRecoveryCopy(url("app.py"));
+    ASSERT_EQ(workspaceParts(*model).documentSaving.recoveryOffers().size(), 1);
+    EXPECT_EQ(workspaceParts(*model).documentSaving.recoveryOffers().first().fileURL, url("app.py"));
+    EXPECT_FALSE(workspaceParts(*model).documentSaving.recoveryOffers().first().fileChangedSince);
+    workspaceParts(*model).documentSaving.restoreRecoveryCopy(url("app.py"));
     attachEditor(*model, QStringLiteral("print('saved')\n"));
-    model->documentState().documentDidLoad(QStringLiteral("print('saved')\n"), url("app.py"));
+    workspaceParts(*model).documentState.documentDidLoad(QStringLiteral("print('saved')\n"), url("app.py"));
     QTRY_COMPARE(editor.content, QStringLiteral("print('typed in the child')\n"));
-    QTRY_VERIFY(model->documentState().isDirty());
+    QTRY_VERIFY(workspaceParts(*model).documentState.isDirty());
 }
 
 TEST_F(RecoveryCopiesTest, DISABLED_ChildTypesAndWaitsToBeKilled)
@@ -264,10 +265,10 @@ TEST_F(RecoveryCopiesTest, DISABLED_ChildTypesAndWaitsToBeKilled)
     const QUrl fileURL = QUrl::fromLocalFile(project + QStringLiteral("/app.py"));
     QuelboWorkspaceModel model(QUrl::fromLocalFile(project), services());
     waitForHelperStatus(model);
-    model.editorTabs().openFile(fileURL);
-    model.documentState().documentDidLoad(QStringLiteral("print('saved')\n"), fileURL);
+    workspaceParts(model).editorTabs.openFile(fileURL);
+    workspaceParts(model).documentState.documentDidLoad(QStringLiteral("print('saved')\n"), fileURL);
     attachEditor(model, QStringLiteral("print('typed in the child')\n"));
-    model.documentState().documentTextDidChange(editor.content, fileURL);
+    workspaceParts(model).documentState.documentTextDidChange(editor.content, fileURL);
     // Waits for the copy the pause writes on its own, then for the kill.
     const QString copy = QuelboRecoveryCopyStore::copyPath(fileURL.toLocalFile());
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(copy), 20000);

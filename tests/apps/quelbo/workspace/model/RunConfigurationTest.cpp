@@ -3,18 +3,19 @@
 #include "WorkspaceModelFixture.h"
 
 #include "apps/quelbo/project/QuelboProjectStore.h"
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 TEST_F(WorkspaceModelTest, ToolbarRunConfigurations)
 {
     write("notes.txt", "n");
     write("tool.PY", "print(1)\n");
     auto model = makeModel();
-    auto &settings = model->projectSettingsModel();
+    auto &settings = workspaceParts(*model).projectSettingsModel;
     EXPECT_EQ(settings.activeRunConfigurationName(), QStringLiteral("Current Selected File"));
-    model->editorTabs().openFile(url("notes.txt"));
+    workspaceParts(*model).editorTabs.openFile(url("notes.txt"));
     EXPECT_EQ(settings.runTargetName(), QStringLiteral("No Python target"));
     EXPECT_FALSE(settings.canRunActiveConfiguration());
-    model->editorTabs().openFile(url("tool.PY"));
+    workspaceParts(*model).editorTabs.openFile(url("tool.PY"));
     EXPECT_EQ(settings.runTargetName(), QStringLiteral("tool.PY"));
     EXPECT_TRUE(settings.canRunActiveConfiguration());
 

@@ -35,11 +35,11 @@ TEST_F(WorkspaceModelTest, ANewModelOfTheProjectReopensItsTabsAtTheirCarets)
     {
         auto model = makeModel();
         ASSERT_EQ(tabNames(*model), QStringList{"main.py"});
-        model->editorTabs().openFile(url("a.py"));
-        model->documentState().setEditorStatus(QuelboEditorCaretStatus{3, 2});
-        model->editorTabs().openFile(QUrl::fromLocalFile(elsewhere));
-        model->editorTabs().openFile(url("b.py"));
-        model->documentState().setEditorStatus(QuelboEditorCaretStatus{4, 3});
+        workspaceParts(*model).editorTabs.openFile(url("a.py"));
+        workspaceParts(*model).documentState.setEditorStatus(QuelboEditorCaretStatus{3, 2});
+        workspaceParts(*model).editorTabs.openFile(QUrl::fromLocalFile(elsewhere));
+        workspaceParts(*model).editorTabs.openFile(url("b.py"));
+        workspaceParts(*model).documentState.setEditorStatus(QuelboEditorCaretStatus{4, 3});
         model->teardown();
     }
     {
@@ -48,23 +48,23 @@ TEST_F(WorkspaceModelTest, ANewModelOfTheProjectReopensItsTabsAtTheirCarets)
         quick->teardown();
     }
     auto model = makeModel();
-    const auto places = model->editorTabs().tabPlaces();
+    const auto places = workspaceParts(*model).editorTabs.tabPlaces();
     ASSERT_EQ(places.size(), 4);
     EXPECT_EQ(places[1], (QuelboEditorTabsModel::TabPlace{url("a.py"), 3, 2}));
     EXPECT_EQ(places[3], (QuelboEditorTabsModel::TabPlace{url("b.py"), 4, 3}));
     attachEditor(*model, QStringLiteral("b\n"));
     EXPECT_EQ(tabNames(*model), (QStringList{"main.py", "a.py", "notes.txt", "b.py"}));
-    EXPECT_TRUE(model->editorTabs().isSelected(url("b.py")));
+    EXPECT_TRUE(workspaceParts(*model).editorTabs.isSelected(url("b.py")));
 
     // The selected tab opened at its caret; another tab goes to its own the
     // first time it is selected, and after that wherever the editor keeps it.
     editor.calls.clear();
-    model->editorTabs().openFile(url("b.py"));
-    model->editorTabs().openFile(url("a.py"));
+    workspaceParts(*model).editorTabs.openFile(url("b.py"));
+    workspaceParts(*model).editorTabs.openFile(url("a.py"));
     EXPECT_EQ(editor.calls, QStringList{QStringLiteral("reveal a.py:3:2")});
-    model->editorTabs().openFile(url("main.py"));
+    workspaceParts(*model).editorTabs.openFile(url("main.py"));
     editor.calls.clear();
-    model->editorTabs().openFile(url("a.py"));
+    workspaceParts(*model).editorTabs.openFile(url("a.py"));
     EXPECT_TRUE(editor.calls.isEmpty()) << editor.calls.join(u',').toStdString();
 }
 
@@ -75,8 +75,8 @@ TEST_F(WorkspaceModelTest, StoredTabsLeaveOutWhatIsGoneAndFollowARename)
     write("b.py", "b\n");
     {
         auto model = makeModel();
-        model->editorTabs().openFile(url("a.py"));
-        model->editorTabs().openFile(url("b.py"));
+        workspaceParts(*model).editorTabs.openFile(url("a.py"));
+        workspaceParts(*model).editorTabs.openFile(url("b.py"));
         // Renamed in the project tree while open: the stored tab follows.
         workspaceParts(*model).fileOperations.renameProjectItem(url("a.py"), QStringLiteral("renamed.py"));
         ASSERT_TRUE(QFileInfo::exists(file("renamed.py")));
@@ -86,15 +86,15 @@ TEST_F(WorkspaceModelTest, StoredTabsLeaveOutWhatIsGoneAndFollowARename)
         auto model = makeModel();
         EXPECT_EQ(tabNames(*model), (QStringList{"main.py", "renamed.py"}));
         // The selected tab went: the one before it is selected instead.
-        EXPECT_TRUE(model->editorTabs().isSelected(url("renamed.py")));
+        EXPECT_TRUE(workspaceParts(*model).editorTabs.isSelected(url("renamed.py")));
         EXPECT_FALSE(model->errorMessage());
         // A window whose tabs were all closed comes back without any.
-        model->editorTabs().closeFileWithoutSaving(url("main.py"));
-        model->editorTabs().closeFileWithoutSaving(url("renamed.py"));
+        workspaceParts(*model).editorTabs.closeFileWithoutSaving(url("main.py"));
+        workspaceParts(*model).editorTabs.closeFileWithoutSaving(url("renamed.py"));
     }
     auto model = makeModel();
     EXPECT_TRUE(tabNames(*model).isEmpty());
-    EXPECT_FALSE(model->editorTabs().selectedFileURL());
+    EXPECT_FALSE(workspaceParts(*model).editorTabs.selectedFileURL());
 }
 
 TEST(StoredTabs, DecodingKeepsTheFilesThereAndTheSelectionOnItsTab)

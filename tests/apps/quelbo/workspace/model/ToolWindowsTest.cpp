@@ -42,13 +42,13 @@ TEST_F(ToolWindowsTest, ADetachedOrHiddenToolComesBackDockedAndTheLayoutIsKept)
 {
     auto model = makeModel();
     DetachedWindow commitWindow;
-    model->layoutModel().detachPanel(P::commit);
+    workspaceParts(*model).layoutModel.detachPanel(P::commit);
     QuelboDetachedPanelManager::shared().entries.insert({model->id(), P::commit}, {&commitWindow, model.get()});
-    model->layoutModel().removePanelFromToolbar(P::structure);
+    workspaceParts(*model).layoutModel.removePanelFromToolbar(P::structure);
     ASSERT_TRUE(hidden(P::structure));
 
     QTRY_VERIFY(!model->git().gitStatusRefreshing);
-    model->layoutModel().showToolWindow(T::commit);
+    workspaceParts(*model).layoutModel.showToolWindow(T::commit);
     EXPECT_TRUE(commitWindow.closed);
     EXPECT_FALSE(model->layout().detachedPanels.contains(P::commit));
     EXPECT_FALSE(QuelboDetachedPanelManager::shared().entries.contains({model->id(), P::commit}));
@@ -57,7 +57,7 @@ TEST_F(ToolWindowsTest, ADetachedOrHiddenToolComesBackDockedAndTheLayoutIsKept)
     EXPECT_TRUE(model->git().gitStatusRefreshing) << "the commit tool always reads the status again";
 
     // Hidden from the toolbar is undone for every window.
-    model->layoutModel().showToolWindow(T::structure);
+    workspaceParts(*model).layoutModel.showToolWindow(T::structure);
     EXPECT_FALSE(hidden(P::structure));
     EXPECT_EQ(model->layout().leftBottomTool, T::structure);
     EXPECT_EQ(model->layout().focusedLeftSlot, QuelboLeftSlot::bottom);
@@ -75,30 +75,30 @@ TEST_F(ToolWindowsTest, ADetachedOrHiddenToolComesBackDockedAndTheLayoutIsKept)
 TEST_F(ToolWindowsTest, ResultsSurfacesComeBackInTheDockOrTheRightColumn)
 {
     auto model = makeModel();
-    model->layoutModel().removePanelFromToolbar(P::execution);
-    model->layoutModel().showResultsSurface(S::debug);
+    workspaceParts(*model).layoutModel.removePanelFromToolbar(P::execution);
+    workspaceParts(*model).layoutModel.showResultsSurface(S::debug);
     EXPECT_FALSE(hidden(P::execution)) << "debug lives in the execution panel";
     EXPECT_EQ(model->layout().resultsSurface, S::debug);
     EXPECT_EQ(workspaceParts(*model).workspaceState.string(Key::resultsSurface), QStringLiteral("debug"));
     EXPECT_FALSE(workspaceParts(*model).workspaceState.boolValue(Key::resultsCollapsed, true));
 
     // Services open the right column and leave the dock as it was.
-    model->layoutModel().showResultsSurface(S::services);
+    workspaceParts(*model).layoutModel.showResultsSurface(S::services);
     EXPECT_EQ(model->layout().rightColumnSurface, QuelboRightColumnSurface::services);
     EXPECT_TRUE(model->layout().aiVisible);
     EXPECT_EQ(model->layout().resultsSurface, S::debug);
 
     // Without the Helper the console shows without a session.
     terminals.calls.clear();
-    model->layoutModel().showResultsSurface(S::console);
+    workspaceParts(*model).layoutModel.showResultsSurface(S::console);
     EXPECT_EQ(model->layout().resultsSurface, S::console);
     EXPECT_TRUE(terminals.calls.isEmpty());
 
     // A tool window that is a results surface goes through the same way.
-    model->layoutModel().detachPanel(P::tests);
-    model->layoutModel().showToolWindow(T::problems);
+    workspaceParts(*model).layoutModel.detachPanel(P::tests);
+    workspaceParts(*model).layoutModel.showToolWindow(T::problems);
     EXPECT_EQ(model->layout().resultsSurface, S::problems);
-    model->layoutModel().showResultsSurface(S::tests);
+    workspaceParts(*model).layoutModel.showResultsSurface(S::tests);
     EXPECT_FALSE(model->layout().detachedPanels.contains(P::tests));
     EXPECT_EQ(model->layout().resultsSurface, S::tests);
 }
@@ -109,7 +109,7 @@ TEST_F(ToolWindowsTest, TheConsoleStartsItsSessionWhenTheHelperRuns)
     auto model = makeModel();
     ASSERT_TRUE(model->helper().helperAvailable);
     terminals.calls.clear();
-    model->layoutModel().showResultsSurface(S::console);
+    workspaceParts(*model).layoutModel.showResultsSurface(S::console);
     EXPECT_EQ(terminals.calls, QStringList{QStringLiteral("start console")});
 }
 

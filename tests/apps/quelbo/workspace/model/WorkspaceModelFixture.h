@@ -148,7 +148,7 @@ protected:
     void attachEditor(QuelboWorkspaceModel &model, const QString &text)
     {
         editor.content = text;
-        model.editorBridge().attach(&editor);
+        workspaceParts(model).editorBridge.attach(&editor);
     }
 
     const QString projectPath = home.path() + QStringLiteral("/project");

@@ -12,6 +12,14 @@ namespace {
 #define QUELBO_LENDS_MUTABLE(name)                                                                                     \
     requires(QuelboWorkspaceModel &model) { requires !std::is_const_v<std::remove_reference_t<decltype(model.name())>>; }
 
+static_assert(!QUELBO_LENDS_MUTABLE(editorTabs));
+static_assert(!QUELBO_LENDS_MUTABLE(documentState));
+static_assert(!QUELBO_LENDS_MUTABLE(documentSaving));
+static_assert(!QUELBO_LENDS_MUTABLE(editorBridge));
+static_assert(!QUELBO_LENDS_MUTABLE(layoutModel));
+static_assert(!QUELBO_LENDS_MUTABLE(helperStatus));
+static_assert(!QUELBO_LENDS_MUTABLE(gitModel));
+static_assert(!QUELBO_LENDS_MUTABLE(projectSettingsModel));
 static_assert(!QUELBO_LENDS_MUTABLE(debugger));
 static_assert(!QUELBO_LENDS_MUTABLE(runModel));
 static_assert(!QUELBO_LENDS_MUTABLE(toolResults));

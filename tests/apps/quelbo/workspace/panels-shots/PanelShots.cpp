@@ -61,7 +61,7 @@ int main(int argc, char **argv)
     const QString prefix = program.options.prefix();
 
     const QUrl report = QUrl::fromLocalFile(project + "/report.py");
-    model->editorTabs().openFile(report);
+    workspaceParts(*model).editorTabs.openFile(report);
     settle(4000); // the editor page loads in the web engine
     shot(window).save(prefix + "tree-structure.png");
 
@@ -76,7 +76,7 @@ int main(int argc, char **argv)
         shot(window).save(prefix + "tree-open.png");
     }
 
-    model->layoutModel().selectToolWindow(QuelboToolWindowID::search);
+    workspaceParts(*model).layoutModel.selectToolWindow(QuelboToolWindowID::search);
     workspaceParts(*model).projectTree.setSearchText(QStringLiteral("summary"));
     settle(1200);
     shot(window).save(prefix + "find-results.png");
@@ -91,7 +91,7 @@ int main(int argc, char **argv)
     settle(300);
     shot(window).save(prefix + "find-idle.png");
 
-    model->layoutModel().selectToolWindow(QuelboToolWindowID::project);
+    workspaceParts(*model).layoutModel.selectToolWindow(QuelboToolWindowID::project);
     workspaceParts(*model).bookmarksModel.setBookmarks({{QStringLiteral("report.py"), 5, 5, QuelboBookmark::Kind::bookmark, std::nullopt},
                          {QStringLiteral("report.py"), 6, 1, QuelboBookmark::Kind::breakpoint, QStringLiteral("len(self.values) > 2")}});
     workspaceParts(*model).bookmarksModel.showPanel();
@@ -113,7 +113,7 @@ int main(int argc, char **argv)
     second.severity = QStringLiteral("warning");
     second.message = QStringLiteral("Import \"report\" could not be resolved from source");
     workspaceParts(*model).toolResults.setDiagnostics({first, second});
-    model->layoutModel().dockPanel(QuelboResultsSurface::problems);
+    workspaceParts(*model).layoutModel.dockPanel(QuelboResultsSurface::problems);
     settle(800);
     shot(window).save(prefix + "bookmarks-problems.png");
     return 0;

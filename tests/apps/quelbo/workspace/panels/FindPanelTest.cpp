@@ -86,8 +86,8 @@ TEST_F(FindPanelTest, ABurstOfTypingRunsOneSearchAfterItAndShowsTheResults)
     QTest::mouseClick(panel->list()->viewport(), Qt::LeftButton, {}, rowRect(panel->list(), row).center());
     EXPECT_EQ(panel->selectedMatch(), panel->report().files[1].matches[0].id);
     QCoreApplication::processEvents();
-    ASSERT_TRUE(model->editorTabs().selectedFileURL());
-    EXPECT_EQ(*model->editorTabs().selectedFileURL(), url("b.py"));
+    ASSERT_TRUE(workspaceParts(*model).editorTabs.selectedFileURL());
+    EXPECT_EQ(*workspaceParts(*model).editorTabs.selectedFileURL(), url("b.py"));
 }
 
 // A match opens its file with the occurrence itself selected, in whichever
@@ -99,9 +99,9 @@ TEST_F(FindPanelTest, OpeningAMatchSelectsItsOccurrence)
     FakeWebCoordinator web;
     FakeNativeCoordinator native;
     for (const QuelboEditorEngine engine : {QuelboEditorEngine::ace, QuelboEditorEngine::native}) {
-        model->editorBridge().activeEngine = engine;
-        model->editorBridge().attach(&web);
-        model->editorBridge().attach(&native);
+        workspaceParts(*model).editorBridge.activeEngine = engine;
+        workspaceParts(*model).editorBridge.attach(&web);
+        workspaceParts(*model).editorBridge.attach(&native);
         auto panel = makePanel(model);
         workspaceParts(*model).projectTree.setSearchText(QStringLiteral("printer"));
         ASSERT_TRUE(waitUntil([&] { return panel->state() == QuelboFindPanel::State::results; }));
@@ -109,9 +109,9 @@ TEST_F(FindPanelTest, OpeningAMatchSelectsItsOccurrence)
         QStringList &calls = engine == QuelboEditorEngine::ace ? web.calls : native.calls;
         ASSERT_TRUE(waitUntil([&] { return calls.filter(QStringLiteral("reveal")).size() == 1; }));
         EXPECT_EQ(calls.filter(QStringLiteral("reveal")), QStringList{QStringLiteral("reveal a.py:2:16+7")});
-        model->editorBridge().detach(&web);
-        model->editorBridge().detach(&native);
-        model->editorTabs().closeFile(url("a.py"));
+        workspaceParts(*model).editorBridge.detach(&web);
+        workspaceParts(*model).editorBridge.detach(&native);
+        workspaceParts(*model).editorTabs.closeFile(url("a.py"));
     }
 }
 
@@ -321,12 +321,12 @@ TEST_F(FindPanelTest, ReplacingInTheOpenFileUsesItsUnsavedTextAndLeavesItSaved)
 {
     write("a.py", "foo\n");
     auto model = makeListedModel();
-    model->editorTabs().openFile(url("a.py"));
+    workspaceParts(*model).editorTabs.openFile(url("a.py"));
     QCoreApplication::processEvents();
-    model->documentState().documentDidLoad(QStringLiteral("foo\n"), url("a.py"));
+    workspaceParts(*model).documentState.documentDidLoad(QStringLiteral("foo\n"), url("a.py"));
     attachEditor(*model, QStringLiteral("foo\nfoo edited\n"));
-    model->documentState().documentTextDidChange(QStringLiteral("foo\nfoo edited\n"), url("a.py"));
-    ASSERT_TRUE(model->documentState().isDirty());
+    workspaceParts(*model).documentState.documentTextDidChange(QStringLiteral("foo\nfoo edited\n"), url("a.py"));
+    ASSERT_TRUE(workspaceParts(*model).documentState.isDirty());
     auto panel = makePanel(model);
     workspaceParts(*model).projectTree.setSearchText(QStringLiteral("foo"));
     ASSERT_TRUE(waitUntil([&] { return panel->state() == QuelboFindPanel::State::results; }));
@@ -335,7 +335,7 @@ TEST_F(FindPanelTest, ReplacingInTheOpenFileUsesItsUnsavedTextAndLeavesItSaved)
     ASSERT_TRUE(waitUntil([&] { return !panel->replacing(); }));
     EXPECT_EQ(panel->replaceStatus(), QStringLiteral("Replaced 2 matches."));
     EXPECT_EQ(read("a.py"), QByteArray("bar\nbar edited\n"));
-    EXPECT_FALSE(model->documentState().isDirty());
+    EXPECT_FALSE(workspaceParts(*model).documentState.isDirty());
 }
 
 TEST_F(FindPanelTest, FindUsagesWithoutAPythonFileSaysWhatToDo)
@@ -403,8 +403,8 @@ TEST_F(FindPanelTest, TheResultsAreUsedFromTheKeyboardAndUpdatedRowByRow)
     QTest::keyClick(list, Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(panel->selectedMatch(), panel->report().files[1].matches[0].id);
-    ASSERT_TRUE(model->editorTabs().selectedFileURL());
-    EXPECT_EQ(*model->editorTabs().selectedFileURL(), url("b.py"));
+    ASSERT_TRUE(workspaceParts(*model).editorTabs.selectedFileURL());
+    EXPECT_EQ(*workspaceParts(*model).editorTabs.selectedFileURL(), url("b.py"));
     EXPECT_EQ(reset->count(), 0);
 
     // A narrower query of the same lines: no row comes or goes, the
@@ -459,12 +459,12 @@ TEST_F(FindPanelTest, TheQueryLeadsTheKeyboardIntoTheResultsAndBack)
 
     // Back in the query, Return opens the chosen row's match again, and Down
     // comes back to that row.
-    model->editorTabs().closeFile(url("a.py"));
+    workspaceParts(*model).editorTabs.closeFile(url("a.py"));
     QTest::keyClick(list, Qt::Key_Escape);
     QTest::keyClick(field, Qt::Key_Return);
     QCoreApplication::processEvents();
-    ASSERT_TRUE(model->editorTabs().selectedFileURL());
-    EXPECT_EQ(*model->editorTabs().selectedFileURL(), url("a.py"));
+    ASSERT_TRUE(workspaceParts(*model).editorTabs.selectedFileURL());
+    EXPECT_EQ(*workspaceParts(*model).editorTabs.selectedFileURL(), url("a.py"));
     QTest::keyClick(field, Qt::Key_Down);
     EXPECT_EQ(list->currentRow(), matchRow(*panel, 2));
 }

@@ -105,8 +105,8 @@ TEST_F(NavigationPaletteTest, GoToFileInAFiveThousandFileProjectOpensTheChosenFi
     QTest::keyClick(palette->field(), Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_FALSE(workspaceParts(*model).navigationModel.state().paletteMode);
-    ASSERT_TRUE(model->editorTabs().selectedFileURL());
-    EXPECT_EQ(model->editorTabs().selectedFileURL()->fileName(), QStringLiteral("module4242.py"));
+    ASSERT_TRUE(workspaceParts(*model).editorTabs.selectedFileURL());
+    EXPECT_EQ(workspaceParts(*model).editorTabs.selectedFileURL()->fileName(), QStringLiteral("module4242.py"));
 }
 
 // Every file of a large project is searched, however many there are: the
@@ -141,8 +141,8 @@ TEST_F(NavigationPaletteTest, GoToFileSearchesEveryFileOfALargeProjectWhileTheWi
 
     QTest::keyClicks(palette->field(), QStringLiteral("farthest"));
     QTest::keyClick(palette->field(), Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(model->editorTabs().selectedFileURL().has_value(), 60000);
-    EXPECT_EQ(model->editorTabs().selectedFileURL()->fileName(), QStringLiteral("farthest_module.py"));
+    QTRY_VERIFY_WITH_TIMEOUT(workspaceParts(*model).editorTabs.selectedFileURL().has_value(), 60000);
+    EXPECT_EQ(workspaceParts(*model).editorTabs.selectedFileURL()->fileName(), QStringLiteral("farthest_module.py"));
 }
 
 // While the file list is still being built the palette says so, with how
@@ -197,8 +197,8 @@ TEST_F(NavigationPaletteTest, GoToFileWhileIndexingSaysHowFarAndAnswersWhenTheFi
     EXPECT_EQ(palette->items().size(), 1501);
     EXPECT_EQ(palette->countText(), QStringLiteral("1"));
     QTest::keyClick(palette->field(), Qt::Key_Return);
-    QTRY_VERIFY(model->editorTabs().selectedFileURL().has_value());
-    EXPECT_EQ(model->editorTabs().selectedFileURL()->fileName(), QStringLiteral("farthest_module.py"));
+    QTRY_VERIFY(workspaceParts(*model).editorTabs.selectedFileURL().has_value());
+    EXPECT_EQ(workspaceParts(*model).editorTabs.selectedFileURL()->fileName(), QStringLiteral("farthest_module.py"));
 }
 
 // The project's walk hands on what it finds in batches on the way, and
@@ -226,7 +226,7 @@ TEST_F(NavigationPaletteTest, SymbolsComeFromTheOpenFileAndOpenAtTheirLine)
 {
     write("app.py", "class App:\n    def run(self):\n        pass\n");
     auto model = makeListedModel();
-    model->editorTabs().openFile(url("app.py"));
+    workspaceParts(*model).editorTabs.openFile(url("app.py"));
     QCoreApplication::processEvents();
     QWidget window;
     auto *palette = new QuelboNavigationPalette(navigationPaletteModels(model), QuelboNavigationPaletteMode::symbol, QuelboChromeColors::current(&window), &window);
@@ -287,8 +287,8 @@ TEST_F(NavigationPaletteTest, TheHighlightIsTheListsChosenRowAndNarrowingRemoves
     EXPECT_EQ(list->currentIndex().data().toString(), QStringLiteral("m17.py"));
     QTest::keyClick(palette->field(), Qt::Key_Return);
     QCoreApplication::processEvents();
-    ASSERT_TRUE(model->editorTabs().selectedFileURL());
-    EXPECT_EQ(*model->editorTabs().selectedFileURL(), url("m17.py"));
+    ASSERT_TRUE(workspaceParts(*model).editorTabs.selectedFileURL());
+    EXPECT_EQ(*workspaceParts(*model).editorTabs.selectedFileURL(), url("m17.py"));
 }
 
 // Choosing the file already shown, or Escape, opens nothing that would take
@@ -299,7 +299,7 @@ TEST_F(NavigationPaletteTest, ThePaletteGivesTheKeyboardBackWhenNothingNewOpens)
     write("shown.py", "x = 1\n");
     write("other.py", "y = 2\n");
     auto model = makeListedModel();
-    model->editorTabs().openFile(url("shown.py"));
+    workspaceParts(*model).editorTabs.openFile(url("shown.py"));
     QWidget window;
     auto *editor = new QLineEdit(&window); // where the keys went before the palette
     window.resize(900, 600);
@@ -326,5 +326,5 @@ TEST_F(NavigationPaletteTest, ThePaletteGivesTheKeyboardBackWhenNothingNewOpens)
         QTest::keyClicks(editor, QStringLiteral("k"));
     }
     EXPECT_EQ(editor->text(), QStringLiteral("kk"));
-    EXPECT_EQ(model->editorTabs().selectedFileURL(), std::optional(url("shown.py")));
+    EXPECT_EQ(workspaceParts(*model).editorTabs.selectedFileURL(), std::optional(url("shown.py")));
 }

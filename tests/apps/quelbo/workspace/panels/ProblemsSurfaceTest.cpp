@@ -66,8 +66,8 @@ TEST_F(ProblemsSurfaceTest, WhatTheSurfaceShowsFollowsTheAnalysisState)
     write("app.py", "x = 1\nvalue = undefined_name + other\n");
     auto model = makeListedModel();
     FakeNativeCoordinator native;
-    model->editorBridge().activeEngine = QuelboEditorEngine::native;
-    model->editorBridge().attach(&native);
+    workspaceParts(*model).editorBridge.activeEngine = QuelboEditorEngine::native;
+    workspaceParts(*model).editorBridge.attach(&native);
     QuelboProblemsSurface surface(problemsSurfaceModels(model));
     surface.resize(500, 300);
     surface.show();
@@ -104,8 +104,8 @@ TEST_F(ProblemsSurfaceTest, WhatTheSurfaceShowsFollowsTheAnalysisState)
     QTest::mouseClick(surface.list()->viewport(), Qt::LeftButton, {}, surface.list()->visualRect(surface.list()->model()->index(2, 0)).center());
     EXPECT_EQ(surface.selected(), QStringLiteral("a"));
     QCoreApplication::processEvents();
-    ASSERT_TRUE(model->editorTabs().selectedFileURL());
-    EXPECT_EQ(*model->editorTabs().selectedFileURL(), url("app.py"));
+    ASSERT_TRUE(workspaceParts(*model).editorTabs.selectedFileURL());
+    EXPECT_EQ(*workspaceParts(*model).editorTabs.selectedFileURL(), url("app.py"));
     // At the problem's column, not the start of its line.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !native.calls.filter(QStringLiteral("reveal")).isEmpty(); }));
     EXPECT_EQ(native.calls.filter(QStringLiteral("reveal")), QStringList{QStringLiteral("reveal app.py:2:9")});
@@ -203,9 +203,9 @@ TEST_F(ProblemsSurfaceTest, TheSurfaceSaysWhenItsDiagnosticsAreOfTheLastSaveAndW
 {
     write("app.py", "x = 1\n");
     auto model = makeListedModel();
-    model->editorTabs().openFile(url("app.py"));
+    workspaceParts(*model).editorTabs.openFile(url("app.py"));
     QCoreApplication::processEvents();
-    model->documentState().documentDidLoad(QStringLiteral("x = 1\n"), url("app.py"));
+    workspaceParts(*model).documentState.documentDidLoad(QStringLiteral("x = 1\n"), url("app.py"));
     QuelboProblemsSurface surface(problemsSurfaceModels(model));
     surface.resize(500, 300);
     surface.show();
@@ -213,8 +213,8 @@ TEST_F(ProblemsSurfaceTest, TheSurfaceSaysWhenItsDiagnosticsAreOfTheLastSaveAndW
     EXPECT_FALSE(surface.shownCheckNote()) << "saved and not being checked: nothing to say";
 
     attachEditor(*model, QStringLiteral("x = 1\ny = 2\n"));
-    model->documentState().documentTextDidChange(QStringLiteral("x = 1\ny = 2\n"), url("app.py"));
-    ASSERT_TRUE(model->documentState().isDirty());
+    workspaceParts(*model).documentState.documentTextDidChange(QStringLiteral("x = 1\ny = 2\n"), url("app.py"));
+    ASSERT_TRUE(workspaceParts(*model).documentState.isDirty());
     surface.refreshNow();
     EXPECT_FALSE(surface.shownCheckNote()) << "modified, but nothing was ever checked: no word of a last save";
 

@@ -86,11 +86,11 @@ protected:
     template <typename Session>
     void editUnsaved(Session &model, const QString &name)
     {
-        model->editorTabs().openFile(url(name));
+        workspaceParts(*model).editorTabs.openFile(url(name));
         QCoreApplication::processEvents();
-        model->documentState().documentDidLoad(QStringLiteral("print(1)\n"), url(name));
+        workspaceParts(*model).documentState.documentDidLoad(QStringLiteral("print(1)\n"), url(name));
         attachEditor(*model, QStringLiteral("print(10)\n"));
-        model->documentState().documentTextDidChange(QStringLiteral("print(10)\n"), url(name));
+        workspaceParts(*model).documentState.documentTextDidChange(QStringLiteral("print(10)\n"), url(name));
     }
     const QString projectName = QFileInfo(projectPath).fileName();
 };
@@ -192,7 +192,7 @@ TEST_F(ProjectTreeTest, CollapseAllClosesEveryFolderButTheProject)
     auto panel = makePanel(model);
     click(*panel, "pkg");
     ASSERT_EQ(shown(*panel).size(), 3);
-    model->layoutModel().collapseProjectTree();
+    workspaceParts(*model).layoutModel.collapseProjectTree();
     settle(*panel);
     EXPECT_TRUE(panel->openState().isEmpty());
     EXPECT_EQ(shown(*panel), (QStringList{"0 +" + projectName, "1 -pkg"}));
@@ -206,8 +206,8 @@ TEST_F(ProjectTreeTest, ClickingAFileOpensItInTheEditorAndMarksItsRow)
     auto panel = makePanel(model);
     click(*panel, "b.py");
     QCoreApplication::processEvents();
-    ASSERT_TRUE(model->editorTabs().selectedFileURL());
-    EXPECT_EQ(*model->editorTabs().selectedFileURL(), url("b.py"));
+    ASSERT_TRUE(workspaceParts(*model).editorTabs.selectedFileURL());
+    EXPECT_EQ(*workspaceParts(*model).editorTabs.selectedFileURL(), url("b.py"));
     settle(*panel);
     EXPECT_TRUE(panel->isSelected(nodeOf(*panel, "b.py")));
     EXPECT_FALSE(panel->isSelected(nodeOf(*panel, "a.py")));
@@ -244,7 +244,7 @@ TEST_F(ProjectTreeTest, TheHighlightFollowsARenamedFile)
         return rowOf(*panel, QStringLiteral("b_renamed.py")).isValid() && !rowOf(*panel, QStringLiteral("syntax_err.py")).isValid();
     }));
     settle(*panel);
-    ASSERT_EQ(model->editorTabs().selectedFileURL(), std::optional(url("b_renamed.py")));
+    ASSERT_EQ(workspaceParts(*model).editorTabs.selectedFileURL(), std::optional(url("b_renamed.py")));
     const QModelIndexList chosen = tree->selectionModel()->selectedRows();
     ASSERT_EQ(chosen.size(), 1);
     EXPECT_EQ(panel->nodeAt(chosen.first()).value_or(QuelboFileNode{}).url, url("b_renamed.py"));
@@ -257,15 +257,15 @@ TEST_F(ProjectTreeTest, ClickingAnotherFileWhileTheShownOneIsUnsavedAsksFirst)
     write("b.py", "print(2)\n");
     auto model = makeListedModel();
     editUnsaved(model, "a.py");
-    ASSERT_TRUE(model->documentState().isDirty());
+    ASSERT_TRUE(workspaceParts(*model).documentState.isDirty());
     auto panel = makePanel(model);
     click(*panel, "a.py"); // the dirty file itself: no question
     QCoreApplication::processEvents();
-    EXPECT_FALSE(model->editorTabs().unsavedChangesConfirmationURL());
+    EXPECT_FALSE(workspaceParts(*model).editorTabs.unsavedChangesConfirmationURL());
     click(*panel, "b.py");
     QCoreApplication::processEvents();
-    EXPECT_TRUE(model->editorTabs().unsavedChangesConfirmationURL());
-    EXPECT_EQ(*model->editorTabs().selectedFileURL(), url("a.py"));
+    EXPECT_TRUE(workspaceParts(*model).editorTabs.unsavedChangesConfirmationURL());
+    EXPECT_EQ(*workspaceParts(*model).editorTabs.selectedFileURL(), url("a.py"));
 }
 
 TEST(ProjectRowTest, StatusBadgeAndColoursFollowTheFirstRuleThatApplies)
@@ -418,7 +418,7 @@ TEST_F(ProjectTreeTest, ARescanAfterFilesAppearAndGoKeepsOpenFoldersTheChosenFil
     panel->resize(260, 300);
     click(*panel, "pkg");
     click(*panel, "lib");
-    model->editorTabs().openFile(url("pkg/f30.py"));
+    workspaceParts(*model).editorTabs.openFile(url("pkg/f30.py"));
     settle(*panel);
     QuelboProjectTreeView *tree = panel->tree();
     ASSERT_EQ(panel->nodeAt(tree->currentIndex()).value_or(QuelboFileNode{}).url, url("pkg/f30.py"));
@@ -472,8 +472,8 @@ TEST_F(ProjectTreeTest, TheKeyboardMovesOpensClosesAndOpensFiles)
     press(Qt::Key_Down);
     EXPECT_EQ(current(), QStringLiteral("a.py"));
     press(Qt::Key_Return);
-    ASSERT_TRUE(model->editorTabs().selectedFileURL());
-    EXPECT_EQ(*model->editorTabs().selectedFileURL(), url("pkg/a.py"));
+    ASSERT_TRUE(workspaceParts(*model).editorTabs.selectedFileURL());
+    EXPECT_EQ(*workspaceParts(*model).editorTabs.selectedFileURL(), url("pkg/a.py"));
     press(Qt::Key_Left);
     EXPECT_EQ(current(), QStringLiteral("pkg"));
     press(Qt::Key_Left);
@@ -495,7 +495,7 @@ TEST_F(ProjectTreeTest, RowsNameTheirStatusToAssistiveTechnology)
     mkdir("empty");
     auto model = makeListedModel();
     editUnsaved(model, "a.py");
-    ASSERT_TRUE(model->documentState().isDirty());
+    ASSERT_TRUE(workspaceParts(*model).documentState.isDirty());
     auto panel = makePanel(model);
     click(*panel, "empty");
 
@@ -533,7 +533,7 @@ TEST_F(ProjectTreeTest, ARightClickHighlightsTheRowItsMenuActsOn)
     EXPECT_TRUE(panel->tree()->selectionModel()->isSelected(rowOf(*panel, "a.py")));
     EXPECT_FALSE(panel->tree()->selectionModel()->isSelected(rowOf(*panel, "b.py")));
     EXPECT_EQ(panel->tree()->currentIndex(), rowOf(*panel, "a.py"));
-    EXPECT_EQ(*model->editorTabs().selectedFileURL(), url("b.py")) << "the open file stays open";
+    EXPECT_EQ(*workspaceParts(*model).editorTabs.selectedFileURL(), url("b.py")) << "the open file stays open";
 
     // The highlight is drawn: the right-clicked row is filled as chosen, the open file's is not.
     QEvent leave(QEvent::Leave);

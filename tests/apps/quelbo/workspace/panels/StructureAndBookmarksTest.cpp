@@ -16,7 +16,7 @@ class StructureAndBookmarksTest : public PanelsTest {
 protected:
     void select(QuelboWorkspaceModel &model, const QString &relative)
     {
-        model.editorTabs().openFile(url(relative));
+        workspaceParts(model).editorTabs.openFile(url(relative));
         QCoreApplication::processEvents();
     }
 };
@@ -30,7 +30,7 @@ TEST_F(StructureAndBookmarksTest, TheStructureMessagesSayWhyNoOutlineIsShown)
     write("gone.py", "def f():\n    pass\n");
     write("big.md", QByteArray(QuelboStructurePanel::sizeLimit + 1, '#'));
     auto model = makeListedModel();
-    QuelboStructurePanel panel({model->editorTabs(), model->documentState(), model->documentSaving()});
+    QuelboStructurePanel panel({workspaceParts(*model).editorTabs, workspaceParts(*model).documentState, workspaceParts(*model).documentSaving});
     EXPECT_EQ(panel.structureMessage(), QStringLiteral("Open a source file to inspect its structure."));
     const QList<std::pair<QString, QString>> cases{
         {"empty.py", "No Python symbols in empty.py."},
@@ -52,7 +52,7 @@ TEST_F(StructureAndBookmarksTest, TheOutlineFollowsTheSavedFileAndIsReadOnlyWhen
 {
     write("app.py", "class App:\n    def run(self):\n        pass\n");
     auto model = makeListedModel();
-    QuelboStructurePanel panel({model->editorTabs(), model->documentState(), model->documentSaving()});
+    QuelboStructurePanel panel({workspaceParts(*model).editorTabs, workspaceParts(*model).documentState, workspaceParts(*model).documentSaving});
     panel.resize(260, 300);
     panel.show();
     select(*model, "app.py");
@@ -60,7 +60,7 @@ TEST_F(StructureAndBookmarksTest, TheOutlineFollowsTheSavedFileAndIsReadOnlyWhen
     ASSERT_EQ(panel.symbols().size(), 2);
     EXPECT_EQ(panel.symbols()[1].depth, 1);
     const int reads = panel.outlinesRead();
-    Q_EMIT model->editorTabs().selectedFileChanged();
+    Q_EMIT workspaceParts(*model).editorTabs.selectedFileChanged();
     panel.refreshNow();
     EXPECT_EQ(panel.outlinesRead(), reads); // same path, time and size: kept
 
@@ -84,7 +84,7 @@ TEST_F(StructureAndBookmarksTest, BookmarkCommandsFollowTheSelectedFile)
     write("notes.md", "# Notes\n");
     write("tool.PY", "x = 1\n");
     auto model = makeListedModel();
-    QuelboBookmarksPanel panel({workspaceParts(*model).bookmarksModel, model->editorTabs(), model->projectURL()});
+    QuelboBookmarksPanel panel({workspaceParts(*model).bookmarksModel, workspaceParts(*model).editorTabs, model->projectURL()});
     panel.resize(260, 300);
     panel.show();
     EXPECT_FALSE(panel.addCommand()->isEnabled());
@@ -108,7 +108,7 @@ TEST_F(StructureAndBookmarksTest, EntriesOpenAtTheirLineAndAreRemovedFromTheirRo
     QuelboBookmark bookmark{QStringLiteral("a.py"), 3, 4, QuelboBookmark::Kind::bookmark, std::nullopt};
     QuelboBookmark breakpoint{QStringLiteral("a.py"), 3, 4, QuelboBookmark::Kind::breakpoint, QStringLiteral("z > 1")};
     workspaceParts(*model).bookmarksModel.setBookmarks({bookmark, breakpoint});
-    QuelboBookmarksPanel panel({workspaceParts(*model).bookmarksModel, model->editorTabs(), model->projectURL()});
+    QuelboBookmarksPanel panel({workspaceParts(*model).bookmarksModel, workspaceParts(*model).editorTabs, model->projectURL()});
     panel.resize(300, 300);
     panel.show();
     panel.refreshNow();
@@ -118,8 +118,8 @@ TEST_F(StructureAndBookmarksTest, EntriesOpenAtTheirLineAndAreRemovedFromTheirRo
 
     QTest::mouseClick(panel.list()->viewport(), Qt::LeftButton, {}, rowRect(panel.list(), 0).center() - QPoint(60, 0));
     QCoreApplication::processEvents();
-    ASSERT_TRUE(model->editorTabs().selectedFileURL());
-    EXPECT_EQ(*model->editorTabs().selectedFileURL(), url("a.py"));
+    ASSERT_TRUE(workspaceParts(*model).editorTabs.selectedFileURL());
+    EXPECT_EQ(*workspaceParts(*model).editorTabs.selectedFileURL(), url("a.py"));
 
     QTest::mouseClick(panel.list()->viewport(), Qt::LeftButton, {}, panel.removeRect(1).center());
     ASSERT_EQ(workspaceParts(*model).bookmarksModel.bookmarks().size(), 1);
@@ -139,7 +139,7 @@ TEST_F(StructureAndBookmarksTest, TheOutlineKeepsItsChoiceAcrossAnEditAndIsUsedF
         source += "def f" + QByteArray::number(k) + "():\n    pass\n";
     write("many.py", source);
     auto model = makeListedModel();
-    QuelboStructurePanel panel({model->editorTabs(), model->documentState(), model->documentSaving()});
+    QuelboStructurePanel panel({workspaceParts(*model).editorTabs, workspaceParts(*model).documentState, workspaceParts(*model).documentSaving});
     panel.resize(260, 200);
     panel.show();
     select(*model, "many.py");
@@ -186,7 +186,7 @@ TEST_F(StructureAndBookmarksTest, BookmarksAreUsedFromTheKeyboardAndKeepTheChoic
     bookmarks.setBookmarks({{QStringLiteral("a.py"), 1, 1, QuelboBookmark::Kind::bookmark, std::nullopt},
                             {QStringLiteral("a.py"), 2, 1, QuelboBookmark::Kind::bookmark, std::nullopt},
                             {QStringLiteral("b.py"), 1, 1, QuelboBookmark::Kind::breakpoint, std::nullopt}});
-    QuelboBookmarksPanel panel({bookmarks, model->editorTabs(), model->projectURL()});
+    QuelboBookmarksPanel panel({bookmarks, workspaceParts(*model).editorTabs, model->projectURL()});
     panel.resize(300, 300);
     panel.show();
     panel.refreshNow();
@@ -198,8 +198,8 @@ TEST_F(StructureAndBookmarksTest, BookmarksAreUsedFromTheKeyboardAndKeepTheChoic
     QTest::keyClick(list, Qt::Key_End);
     QTest::keyClick(list, Qt::Key_Return);
     QCoreApplication::processEvents();
-    ASSERT_TRUE(model->editorTabs().selectedFileURL());
-    EXPECT_EQ(*model->editorTabs().selectedFileURL(), url("b.py"));
+    ASSERT_TRUE(workspaceParts(*model).editorTabs.selectedFileURL());
+    EXPECT_EQ(*workspaceParts(*model).editorTabs.selectedFileURL(), url("b.py"));
 
     const auto reset = resets(list);
     QSignalSpy removed(list->model(), &QAbstractItemModel::rowsRemoved);

@@ -31,8 +31,8 @@ TEST_F(ConsoleControllerTest, RunInPythonConsoleShowsAndEditsAVariable)
     write("defs.py", "x = 1\nprint('defined')\n");
     ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
     auto &consoleController = open(true).console();
-    model->editorTabs().openFile(url("defs.py"));
-    ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url("defs.py"); }));
+    workspaceParts(*model).editorTabs.openFile(url("defs.py"));
+    ASSERT_TRUE(spinUntil([&] { return workspaceParts(*model).editorTabs.selectedFileURL() == url("defs.py"); }));
 
     consoleController.runSelectedFileInConsole();
     ASSERT_TRUE(spinUntil([&] { return variable("x").has_value() && !console().executionRunning; }))
@@ -65,7 +65,7 @@ TEST_F(ConsoleControllerTest, PythonConsoleShowsOnlyTheInterpretersPrompt)
     QDir().mkpath(projectPath);
     ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
     auto &consoleController = open(true).console();
-    model->layoutModel().showResultsSurface(QuelboResultsSurface::console);
+    workspaceParts(*model).layoutModel.showResultsSurface(QuelboResultsSurface::console);
     const auto transcript = [&] { return workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::console); };
     ASSERT_TRUE(spinUntil([&] { return console().bootstrapReady && transcript().contains(QStringLiteral(">>> ")); }))
         << transcript().toStdString();
@@ -102,7 +102,7 @@ TEST_F(ConsoleControllerTest, AnUntrustedFoldersConsoleRunsNothingUntilTheUserTr
     const auto &packages = model.session->services().packages();
 
     // As a restored window or a console link shows it.
-    model->layoutModel().showResultsSurface(QuelboResultsSurface::console);
+    workspaceParts(*model).layoutModel.showResultsSurface(QuelboResultsSurface::console);
     ASSERT_TRUE(spinUntil([&] { return console().inputRefusal == QuelboConsoleController::untrustedFolderMessage(); }))
         << transcript().toStdString();
     EXPECT_EQ(console().variablesStatus, QuelboConsoleController::untrustedFolderMessage());
@@ -112,8 +112,8 @@ TEST_F(ConsoleControllerTest, AnUntrustedFoldersConsoleRunsNothingUntilTheUserTr
     EXPECT_EQ(QuelboPackagesController::folderTrustQuestion(projectPath),
               QStringLiteral("Trust the folder \u201Cproject\u201D? Quelbo will run its code in the Python Console, "
                              "with the packages the folder brings along."));
-    model->editorTabs().openFile(url("defs.py"));
-    ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url("defs.py"); }));
+    workspaceParts(*model).editorTabs.openFile(url("defs.py"));
+    ASSERT_TRUE(spinUntil([&] { return workspaceParts(*model).editorTabs.selectedFileURL() == url("defs.py"); }));
     consoleController.runSelectedFileInConsole();
     consoleController.refreshConsoleVariables();
     EXPECT_EQ(console().variablesStatus, QuelboConsoleController::untrustedFolderMessage());
@@ -141,8 +141,8 @@ TEST_F(ConsoleControllerTest, TheRunThatAskedTheTrustQuestionGoesOnAfterTrust)
     auto &consoleController = open(true).console();
     auto &packages = model.session->services().packages();
     const auto transcript = [&] { return workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::console); };
-    model->editorTabs().openFile(url("defs.py"));
-    ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url("defs.py"); }));
+    workspaceParts(*model).editorTabs.openFile(url("defs.py"));
+    ASSERT_TRUE(spinUntil([&] { return workspaceParts(*model).editorTabs.selectedFileURL() == url("defs.py"); }));
 
     consoleController.runSelectedFileInConsole();
     ASSERT_TRUE(packages.state().folderTrustAsked);

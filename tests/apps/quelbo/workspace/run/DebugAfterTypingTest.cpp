@@ -46,7 +46,7 @@ TEST_P(DebugAfterTypingTest, DebugCurrentFileSavesAndDebugsTheTextTypedInTheSame
         << debugger().consoleOutput().toStdString();
     EXPECT_TRUE(debugger().consoleOutput().contains(QStringLiteral("value 7"))) << debugger().consoleOutput().toStdString();
     EXPECT_EQ(read("calc.py"), QByteArray("x = 5\nx = 7\nprint('value', x)\n"));
-    EXPECT_FALSE(model->documentState().isDirty());
+    EXPECT_FALSE(workspaceParts(*model).documentState.isDirty());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEditors, DebugAfterTypingTest,

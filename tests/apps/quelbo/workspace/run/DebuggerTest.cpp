@@ -42,8 +42,8 @@ protected:
         write(name, source);
         makeDebugger = QuelboVisualDebugSession::factory(TestHelperClients::standIn());
         auto &execution = open(true);
-        model->editorTabs().openFile(url(name));
-        EXPECT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url(name); }));
+        workspaceParts(*model).editorTabs.openFile(url(name));
+        EXPECT_TRUE(spinUntil([&] { return workspaceParts(*model).editorTabs.selectedFileURL() == url(name); }));
         return execution;
     }
     QuelboVisualDebugSession &debugger() { return static_cast<QuelboVisualDebugSession &>(workspaceParts(*model).debugger); }
@@ -252,8 +252,8 @@ TEST_F(DebuggerTest, ABreakpointInAPythonChildStopsTheChild)
     workspaceParts(*model).bookmarksModel.toggleBreakpoint(url("child.py"), 3);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.spawned);
-        model->editorTabs().openFile(url(c.program));
-        ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url(c.program); }));
+        workspaceParts(*model).editorTabs.openFile(url(c.program));
+        ASSERT_TRUE(spinUntil([&] { return workspaceParts(*model).editorTabs.selectedFileURL() == url(c.program); }));
         execution.debugging().startDebugging();
         ASSERT_TRUE(spinUntil([&] { return pausedAt(3); })) << transcript();
         EXPECT_EQ(model->run().debugLocation->url, url("child.py"));
@@ -344,7 +344,7 @@ TEST_F(DebuggerTest, ABreakpointInAFlaskViewStopsUnderTheReloader)
     // Flask is the system's, not the bundled runtime's.
     chooseInterpreter(QuelboInterpreterMode::custom, QStringLiteral("/usr/bin/python3.11"));
     workspaceParts(*model).bookmarksModel.toggleBreakpoint(url("views.py"), 4);
-    model->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(false);
+    workspaceParts(*model).projectSettingsModel.setUsesCurrentSelectedFileRunConfiguration(false);
 
     QuelboRunConfiguration script;
     script.id = QStringLiteral("serve");
@@ -636,7 +636,7 @@ TEST_F(DebuggerTest, DebugStartsWhatRunStarts)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.configuration.id.toStdString());
         model->projectStore().setRunConfigurations({c.configuration}, c.configuration.id);
-        model->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(false);
+        workspaceParts(*model).projectSettingsModel.setUsesCurrentSelectedFileRunConfiguration(false);
         execution.debugging().startDebugging();
         ASSERT_TRUE(spinUntil([&] { return debugger().state().kind == State::Kind::finished; })) << transcript();
         const QString shown = debugger().consoleOutput();
@@ -660,8 +660,8 @@ TEST_F(DebuggerTest, DebugNeedsAPythonFileAndTheHelper)
     execution.debugging().startDebugging();
     EXPECT_EQ(workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::debug), QStringLiteral("Select a Python file before starting Debug.\n"));
     write("Main.PY", "x = 1\n");
-    model->editorTabs().openFile(url("Main.PY"));
-    ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url("Main.PY"); }));
+    workspaceParts(*model).editorTabs.openFile(url("Main.PY"));
+    ASSERT_TRUE(spinUntil([&] { return workspaceParts(*model).editorTabs.selectedFileURL() == url("Main.PY"); }));
     execution.debugging().startDebugging();
     EXPECT_EQ(workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::debug), QStringLiteral("Quelbo Helper is required to start Debug.\n"));
     EXPECT_FALSE(workspaceParts(*model).terminalsModel.isRunning(QuelboResultsSurface::debug));

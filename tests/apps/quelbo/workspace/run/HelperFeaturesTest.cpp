@@ -5,6 +5,7 @@
 #include "apps/quelbo/environment/packages/model/QuelboPackagesController.h"
 #include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "libs/platform/QuelboProjectTrust.h"
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ TEST_F(HelperFeaturesTest, HelperStatusFollowsTheHelperProcessWithoutARequest)
     open(true);
     ASSERT_TRUE(model->helper().helperAvailable);
     int changes = 0;
-    QObject::connect(&model->helperStatus(), &QuelboHelperStatusModel::changed, [&] { ++changes; });
+    QObject::connect(&workspaceParts(*model).helperStatus, &QuelboHelperStatusModel::changed, [&] { ++changes; });
 
     helper.process().kill();
     ASSERT_TRUE(spinUntil([&] { return !model->helper().helperAvailable; })) << "still on after the Helper was killed";

@@ -78,8 +78,8 @@ protected:
 
     void select(const QString &relative)
     {
-        model->editorTabs().openFile(url(relative));
-        ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url(relative); }));
+        workspaceParts(*model).editorTabs.openFile(url(relative));
+        ASSERT_TRUE(spinUntil([&] { return workspaceParts(*model).editorTabs.selectedFileURL() == url(relative); }));
     }
 
     bool runFinished() const { return !model->run().isRunning && model->run().lastRunDuration.has_value(); }

@@ -14,17 +14,17 @@ protected:
     QuelboRunController &openSelecting(const QString &relative)
     {
         auto &execution = open(false);
-        model->editorTabs().openFile(url(relative));
-        EXPECT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url(relative); }));
+        workspaceParts(*model).editorTabs.openFile(url(relative));
+        EXPECT_TRUE(spinUntil([&] { return workspaceParts(*model).editorTabs.selectedFileURL() == url(relative); }));
         editor.content = QString::fromUtf8(read(relative));
-        model->editorBridge().attach(&editor);
-        model->documentState().documentDidLoad(editor.content, url(relative));
+        workspaceParts(*model).editorBridge.attach(&editor);
+        workspaceParts(*model).documentState.documentDidLoad(editor.content, url(relative));
         return execution;
     }
     void TearDown() override
     {
         if (model)
-            model->editorBridge().detach(&editor);
+            workspaceParts(*model).editorBridge.detach(&editor);
         ExecutionTest::TearDown();
     }
 
@@ -66,16 +66,16 @@ TEST_F(RunTest, AFileWhoseEditorStillLoadsRunsFromDiskUnlessItHasEdits)
 {
     write("fresh.py", "print('from disk')\n");
     auto &execution = open(false);
-    model->editorTabs().openFile(url("fresh.py"));
-    ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url("fresh.py"); }));
-    ASSERT_FALSE(model->documentState().isDirty());
+    workspaceParts(*model).editorTabs.openFile(url("fresh.py"));
+    ASSERT_TRUE(spinUntil([&] { return workspaceParts(*model).editorTabs.selectedFileURL() == url("fresh.py"); }));
+    ASSERT_FALSE(workspaceParts(*model).documentState.isDirty());
     execution.runCurrentFile();
     ASSERT_TRUE(spinUntil([&] { return finished(); }));
     EXPECT_EQ(model->run().output, QStringLiteral("from disk\n"));
 
-    model->documentState().documentDidLoad(QStringLiteral("print('from disk')\n"), url("fresh.py"));
-    model->documentState().documentTextDidChange(QStringLiteral("print('edited')\n"), url("fresh.py"));
-    ASSERT_TRUE(model->documentState().isDirty());
+    workspaceParts(*model).documentState.documentDidLoad(QStringLiteral("print('from disk')\n"), url("fresh.py"));
+    workspaceParts(*model).documentState.documentTextDidChange(QStringLiteral("print('edited')\n"), url("fresh.py"));
+    ASSERT_TRUE(workspaceParts(*model).documentState.isDirty());
     execution.runCurrentFile();
     ASSERT_TRUE(spinUntil([&] { return finished(); }));
     EXPECT_FALSE(model->run().output.contains(QStringLiteral("from disk"))) << model->run().output.toStdString();
@@ -102,7 +102,7 @@ TEST_F(RunTest, EndingsOfTheTranscript)
         SCOPED_TRACE(c.name);
         write("case.py", c.source);
         editor.content = QString::fromUtf8(c.source);
-        model->documentState().documentDidLoad(editor.content, url("case.py"));
+        workspaceParts(*model).documentState.documentDidLoad(editor.content, url("case.py"));
         execution.runActiveConfiguration();
         ASSERT_TRUE(spinUntil([&] { return finished(); }));
         EXPECT_EQ(model->run().output, c.output);
@@ -151,7 +151,7 @@ TEST_F(RunTest, TheTranscriptShowsThePromptAsWrittenBeforeTheAnswer)
         const QByteArray source = "name = " + c.call + "\nprint('Hi', name)\n";
         write("ask.py", source);
         editor.content = QString::fromUtf8(source);
-        model->documentState().documentDidLoad(editor.content, url("ask.py"));
+        workspaceParts(*model).documentState.documentDidLoad(editor.content, url("ask.py"));
         execution.runActiveConfiguration();
         ASSERT_TRUE(spinUntil([&] { return model->run().runInputPrompt.has_value(); }));
         EXPECT_EQ(*model->run().runInputPrompt, c.label);
@@ -172,7 +172,7 @@ TEST_F(RunTest, AnAnsweredRunKeepsWhatItWroteToStandardErrorOnce)
     write("ask.py", source);
     auto &execution = openSelecting("ask.py");
     editor.content = QString::fromUtf8(source);
-    model->documentState().documentDidLoad(editor.content, url("ask.py"));
+    workspaceParts(*model).documentState.documentDidLoad(editor.content, url("ask.py"));
     execution.runActiveConfiguration();
     ASSERT_TRUE(spinUntil([&] { return model->run().runInputPrompt.has_value(); }));
     execution.setRunInput(QStringLiteral("Ada"));
@@ -211,10 +211,10 @@ TEST_F(RunTest, AnEndlessLoopStopsAndTheNextRunWorks)
 
     // The stopped program lets go of the interpreter.
     ASSERT_TRUE(spinUntil([] { return !QuelboEmbeddedPython::shared().hasLiveWorker(); }));
-    model->editorTabs().openFile(url("hello.py"));
-    ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url("hello.py"); }));
+    workspaceParts(*model).editorTabs.openFile(url("hello.py"));
+    ASSERT_TRUE(spinUntil([&] { return workspaceParts(*model).editorTabs.selectedFileURL() == url("hello.py"); }));
     editor.content = QString::fromUtf8(read("hello.py"));
-    model->documentState().documentDidLoad(editor.content, url("hello.py"));
+    workspaceParts(*model).documentState.documentDidLoad(editor.content, url("hello.py"));
     execution.runCurrentFile();
     ASSERT_TRUE(spinUntil([&] { return finished(); }));
     EXPECT_EQ(model->run().output, QStringLiteral("after\n"));
@@ -224,14 +224,14 @@ TEST_F(RunTest, NothingRunsWithoutAPythonFile)
 {
     write("README.md", "# p\n");
     auto &execution = open(false);
-    model->editorTabs().closeFileWithoutSaving(url("README.md"));
-    ASSERT_FALSE(model->editorTabs().selectedFileURL());
+    workspaceParts(*model).editorTabs.closeFileWithoutSaving(url("README.md"));
+    ASSERT_FALSE(workspaceParts(*model).editorTabs.selectedFileURL());
     execution.runCurrentFile();
     EXPECT_EQ(model->run().output, QStringLiteral("Select a Python file in the Project tree before running.\n"));
     EXPECT_FALSE(model->run().isRunning);
 
-    model->editorTabs().openFile(url("README.md"));
-    ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL().has_value(); }));
+    workspaceParts(*model).editorTabs.openFile(url("README.md"));
+    ASSERT_TRUE(spinUntil([&] { return workspaceParts(*model).editorTabs.selectedFileURL().has_value(); }));
     const QString notPython = QStringLiteral("README.md is not a Python file, so there is nothing to run.");
     execution.runCurrentFile();
     EXPECT_EQ(model->run().output, notPython + u'\n');
@@ -241,7 +241,7 @@ TEST_F(RunTest, NothingRunsWithoutAPythonFile)
     // the panel and the status line, never leaving an older one shown.
     workspaceParts(*model).runModel.showMessage(QStringLiteral("an older message\n"));
     workspaceParts(*model).editorActions.setStatus(QString());
-    model->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(true);
+    workspaceParts(*model).projectSettingsModel.setUsesCurrentSelectedFileRunConfiguration(true);
     execution.runActiveConfiguration();
     EXPECT_EQ(model->run().output, notPython + u'\n');
     EXPECT_EQ(workspaceParts(*model).editorActions.state().status, notPython);
@@ -251,7 +251,7 @@ TEST_F(RunTest, NothingRunsWithoutAPythonFile)
     unnamed.name = QStringLiteral("Serve");
     unnamed.scriptRelativePath = QStringLiteral("README.md");
     model->projectStore().setRunConfigurations({unnamed}, QStringLiteral("serve"));
-    model->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(false);
+    workspaceParts(*model).projectSettingsModel.setUsesCurrentSelectedFileRunConfiguration(false);
     workspaceParts(*model).editorActions.setStatus(QString());
     execution.runSelectedConfiguration();
     EXPECT_EQ(workspaceParts(*model).editorActions.state().status,
@@ -295,12 +295,12 @@ TEST_F(RunTest, ALessonRunsInAProjectWhoseDependenciesAreMissing)
     ASSERT_TRUE(QuelboAppFolders::examplesFolderURL.has_value());
     const QUrl lesson = QUrl::fromLocalFile(QuelboAppFolders::examplesFolderURL->toLocalFile() + QStringLiteral("/L01_Output_and_Variables.py"));
     ASSERT_TRUE(QFileInfo::exists(lesson.toLocalFile()));
-    model->editorTabs().openFile(lesson);
-    ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == lesson; }));
+    workspaceParts(*model).editorTabs.openFile(lesson);
+    ASSERT_TRUE(spinUntil([&] { return workspaceParts(*model).editorTabs.selectedFileURL() == lesson; }));
     QFile file(lesson.toLocalFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     editor.content = QString::fromUtf8(file.readAll());
-    model->documentState().documentDidLoad(editor.content, lesson);
+    workspaceParts(*model).documentState.documentDidLoad(editor.content, lesson);
     execution.runCurrentFile();
     ASSERT_TRUE(spinUntil([&] { return finished(); }));
     EXPECT_TRUE(model->run().output.startsWith(QStringLiteral("Hello from Python!\n"))) << model->run().output.toStdString();
@@ -312,8 +312,8 @@ TEST_F(RunTest, TheEditedSelectedFileIsSavedAndItsEditorTextRuns)
     write("other.py", "print('other on disk')\n");
     auto &execution = openSelecting("main.py");
     editor.content = QStringLiteral("print('edited')\n");
-    model->documentState().documentTextDidChange(editor.content, url("main.py"));
-    ASSERT_TRUE(model->documentState().isDirty());
+    workspaceParts(*model).documentState.documentTextDidChange(editor.content, url("main.py"));
+    ASSERT_TRUE(workspaceParts(*model).documentState.isDirty());
 
     execution.runCurrentFile();
     ASSERT_TRUE(spinUntil([&] { return finished(); }));
@@ -322,8 +322,8 @@ TEST_F(RunTest, TheEditedSelectedFileIsSavedAndItsEditorTextRuns)
 
     // Another file runs from disk and leaves the selected one alone.
     editor.content = QStringLiteral("print('edited again')\n");
-    model->documentState().documentTextDidChange(editor.content, url("main.py"));
-    model->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(false);
+    workspaceParts(*model).documentState.documentTextDidChange(editor.content, url("main.py"));
+    workspaceParts(*model).projectSettingsModel.setUsesCurrentSelectedFileRunConfiguration(false);
     QuelboRunConfiguration other;
     other.id = QStringLiteral("other");
     other.name = QStringLiteral("Other");
@@ -340,7 +340,7 @@ TEST_F(RunTest, AFileThatIsNotUtf8IsRefusedWithItsName)
     write("main.py", "print(1)\n");
     write("latin.py", "print('caf\xe9')\n");
     auto &execution = openSelecting("main.py");
-    model->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(false);
+    workspaceParts(*model).projectSettingsModel.setUsesCurrentSelectedFileRunConfiguration(false);
     QuelboRunConfiguration latin;
     latin.id = QStringLiteral("latin");
     latin.name = QStringLiteral("Latin");

@@ -13,9 +13,9 @@ class TerminalSessionsTest : public ExecutionTest {};
 TEST_F(TerminalSessionsTest, TheTerminalRunsALoginShellInTheProject)
 {
     auto &sessions = open(true).terminalSessions();
-    model->layoutModel().showResultsSurface(QuelboResultsSurface::terminal);
+    workspaceParts(*model).layoutModel.showResultsSurface(QuelboResultsSurface::terminal);
     // Showing it again starts no second session.
-    model->layoutModel().showResultsSurface(QuelboResultsSurface::terminal);
+    workspaceParts(*model).layoutModel.showResultsSurface(QuelboResultsSurface::terminal);
     ASSERT_TRUE(spinUntil([&] { return workspaceParts(*model).terminalsModel.session(QuelboResultsSurface::terminal).has_value(); }));
     EXPECT_EQ(workspaceParts(*model).terminalsModel.openSessionIDs().size(), 1);
     EXPECT_TRUE(workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::terminal).contains(QStringLiteral(" \u00B7 ") + projectPath));
@@ -54,7 +54,7 @@ TEST_F(TerminalSessionsTest, AfterTheHelperDiesTheTerminalSaysSoOnceAndReconnect
 {
     auto &sessions = open(true).terminalSessions();
     const auto output = [&] { return workspaceParts(*model).terminalsModel.output(QuelboResultsSurface::terminal); };
-    model->layoutModel().showResultsSurface(QuelboResultsSurface::terminal);
+    workspaceParts(*model).layoutModel.showResultsSurface(QuelboResultsSurface::terminal);
     ASSERT_TRUE(spinUntil([&] { return output().contains(QStringLiteral(" \u00B7 ") + projectPath); }));
     const QString first = workspaceParts(*model).terminalsModel.session(QuelboResultsSurface::terminal)->id;
 
@@ -104,7 +104,7 @@ TEST_F(TerminalSessionsTest, TheHelperBackIsKnownAtTheNextConnection)
     helper.process().kill();
     ASSERT_TRUE(helper.process().waitForFinished(10000));
     ASSERT_TRUE(spinUntil([&] { return !model->helper().helperAvailable; }));
-    model->helperStatus().invalidateStatus();
+    workspaceParts(*model).helperStatus.invalidateStatus();
     ASSERT_TRUE(helper.start());
     ASSERT_TRUE(model->helperClient().status().has_value());
     EXPECT_TRUE(spinUntil([&] { return model->helper().helperAvailable; }));

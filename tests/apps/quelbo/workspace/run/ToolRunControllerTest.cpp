@@ -6,6 +6,7 @@
 #include "apps/quelbo/editor/native/QuelboCodeEditorWidget.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ TEST_F(ToolRunControllerTest, CoverageGivesTheTableAndLineData)
     const auto &calc = model->results().coverageLineData.value(QStringLiteral("calc.py"));
     EXPECT_TRUE(calc.covered.contains(2));
     EXPECT_TRUE(calc.uncovered.contains(6));
-    EXPECT_EQ(model->results().coverageEditorRevision, model->documentState().editorRevision());
+    EXPECT_EQ(model->results().coverageEditorRevision, workspaceParts(*model).documentState.editorRevision());
 }
 
 TEST_F(ToolRunControllerTest, ProfileIsSortedByCumulativeTime)
@@ -165,8 +166,8 @@ TEST_F(ToolRunControllerTest, ProfileIsSortedByCumulativeTime)
     write("work.py", "def inner():\n    return sum(range(20000))\n\n\ndef outer():\n    return [inner() for _ in range(20)]\n\n\n"
                      "outer()\nprint('profiled')\n");
     auto &tools = open(true).tools();
-    model->editorTabs().openFile(url("work.py"));
-    ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url("work.py"); }));
+    workspaceParts(*model).editorTabs.openFile(url("work.py"));
+    ASSERT_TRUE(spinUntil([&] { return workspaceParts(*model).editorTabs.selectedFileURL() == url("work.py"); }));
     tools.runProfiler();
     EXPECT_EQ(model->results().profilerOutput, QStringLiteral("Profiling work.py\u2026"));
     ASSERT_TRUE(spinUntil([&] { return !model->results().profilerRunning; }, 120000));
@@ -202,8 +203,8 @@ TEST_F(ToolRunControllerTest, StoppingCoverageOrTheProfilerLeavesARunningTestRun
         if (tool == Tool::coverage) {
             tools.runCoverage();
         } else {
-            model->editorTabs().openFile(url("work.py"));
-            ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url("work.py"); }));
+            workspaceParts(*model).editorTabs.openFile(url("work.py"));
+            ASSERT_TRUE(spinUntil([&] { return workspaceParts(*model).editorTabs.selectedFileURL() == url("work.py"); }));
             tools.runProfiler();
         }
         ASSERT_TRUE(toolRunning());

@@ -14,8 +14,8 @@ TEST_F(WithoutHelperTest, HelperFeaturesExplainWhatTheyNeed)
 {
     write("main.py", "x = 1\n");
     auto &execution = open(false);
-    model->editorTabs().openFile(url("main.py"));
-    ASSERT_TRUE(spinUntil([&] { return model->editorTabs().selectedFileURL() == url("main.py"); }));
+    workspaceParts(*model).editorTabs.openFile(url("main.py"));
+    ASSERT_TRUE(spinUntil([&] { return workspaceParts(*model).editorTabs.selectedFileURL() == url("main.py"); }));
 
     execution.console().runSelectedFileInConsole();
     EXPECT_EQ(model->errorMessage(), QStringLiteral("Start Quelbo Helper before using the project Python Console."));
@@ -27,9 +27,9 @@ TEST_F(WithoutHelperTest, HelperFeaturesExplainWhatTheyNeed)
     EXPECT_EQ(model->results().profilerOutput, QuelboProjectNeed::helper("the Python profiler").message());
     EXPECT_FALSE(model->results().profilerRunning);
 
-    model->projectSettingsModel().presentCloneRepository();
+    workspaceParts(*model).projectSettingsModel.presentCloneRepository();
     EXPECT_TRUE(model->helper().helperSetupPresented);
-    EXPECT_FALSE(model->projectSettingsModel().state().cloneRepositoryPresented);
+    EXPECT_FALSE(workspaceParts(*model).projectSettingsModel.state().cloneRepositoryPresented);
 }
 
 TEST_F(WithoutHelperTest, ConsoleVariablesNeedASessionAndOnlyGlobalValuesChange)

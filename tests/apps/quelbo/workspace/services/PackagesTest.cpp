@@ -7,6 +7,7 @@
 #include "support/TestHttpServer.h"
 
 #include <QTcpServer>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -198,7 +199,7 @@ TEST_F(PackagesControllerTest, InstallingTheDependenciesAsksTrustFirstAndSaysWha
     write("requirements.txt", "quelbo-demo==1.0\n");
     auto &packages = openServices(true).packages();
     QStringList statuses;
-    QObject::connect(&model->helperStatus(), &QuelboHelperStatusModel::changed, [&] { statuses << model->helper().environmentStatus; });
+    QObject::connect(&workspaceParts(*model).helperStatus, &QuelboHelperStatusModel::changed, [&] { statuses << model->helper().environmentStatus; });
 
     packages.installProjectDependencies();
     ASSERT_TRUE(packages.state().folderTrustAsked);
@@ -434,7 +435,7 @@ protected:
         auto done = model.session->services().packages().refreshPackageEnvironment();
         ASSERT_TRUE(spinUntil([&] { return done.isFinished(); }, 120000));
         // The load starts at once (or is queued behind the one running) and is done once nothing refreshes.
-        model->gitModel().refreshStatus();
+        workspaceParts(*model).gitModel.refreshStatus();
         ASSERT_TRUE(spinUntil([&] { return !model->git().gitStatusRefreshing && !model->git().gitRefreshRequested; }, 60000));
         ASSERT_FALSE(model->git().gitStatus.startsWith(QStringLiteral("Checking"))) << model->git().gitStatus.toStdString();
     }
@@ -490,7 +491,7 @@ TEST_F(PlantedFolderTest, CreatingTheVenvAndTheSettingsLoadAskTrustAndDontTrustL
     packages.answerFolderTrust(false);
     EXPECT_EQ(packages.environmentStatus(), QStringLiteral("The project environment was left as it is: the folder is not trusted."));
 
-    auto loaded = model->projectSettingsModel().loadProjectEnvironment(QuelboInterpreterMode::helperVirtualEnvironment, QString());
+    auto loaded = workspaceParts(*model).projectSettingsModel.loadProjectEnvironment(QuelboInterpreterMode::helperVirtualEnvironment, QString());
     ASSERT_TRUE(packages.state().folderTrustAsked);
     QTest::qWait(200);
     EXPECT_FALSE(loaded.isFinished()) << "the load went on before the answer";

@@ -56,8 +56,8 @@ int main(int argc, char **argv)
     settle(800);
     const QString prefix = program.options.prefix();
 
-    model->editorTabs().openFile(QUrl::fromLocalFile(project + "/report.py"));
-    model->layoutModel().dockPanel(QuelboResultsSurface::run);
+    workspaceParts(*model).editorTabs.openFile(QUrl::fromLocalFile(project + "/report.py"));
+    workspaceParts(*model).layoutModel.dockPanel(QuelboResultsSurface::run);
     settle(4000); // the editor page loads in the web engine
     shot(window).save(prefix + "editor-dock-open.png");
 
@@ -69,7 +69,7 @@ int main(int argc, char **argv)
     workspaceParts(*model).navigationModel.setPaletteMode(std::nullopt);
     settle();
 
-    model->layoutModel().minimizeResultsSurface();
+    workspaceParts(*model).layoutModel.minimizeResultsSurface();
     settle();
     shot(window).save(prefix + "editor-dock-closed.png");
 
@@ -78,10 +78,10 @@ int main(int argc, char **argv)
     for (int i = 0; i < 14; ++i) {
         const QString name = QStringLiteral("/module_%1.py").arg(i);
         write(project + name, "x = 1\n");
-        model->editorTabs().openFile(QUrl::fromLocalFile(project + name));
+        workspaceParts(*model).editorTabs.openFile(QUrl::fromLocalFile(project + name));
     }
-    model->editorTabs().openFile(QUrl::fromLocalFile(project + "/README.md"));
-    model->layoutModel().showToolWindow(QuelboToolWindowID::search);
+    workspaceParts(*model).editorTabs.openFile(QUrl::fromLocalFile(project + "/README.md"));
+    workspaceParts(*model).layoutModel.showToolWindow(QuelboToolWindowID::search);
     settle(1500);
     shot(window).save(prefix + "many-tabs.png");
 
@@ -104,16 +104,16 @@ int main(int argc, char **argv)
     window.resize(1200, 780);
     settle(300);
 
-    for (const QUrl &url : QList<QUrl>(model->editorTabs().openFiles()))
-        model->editorTabs().closeFileWithoutSaving(url);
+    for (const QUrl &url : QList<QUrl>(workspaceParts(*model).editorTabs.openFiles()))
+        workspaceParts(*model).editorTabs.closeFileWithoutSaving(url);
     settle();
     shot(window).save(prefix + "welcome.png");
 
-    model->editorTabs().openFile(QUrl::fromLocalFile(project + "/main.py"));
-    model->layoutModel().dockPanel(QuelboResultsSurface::terminal);
+    workspaceParts(*model).editorTabs.openFile(QUrl::fromLocalFile(project + "/main.py"));
+    workspaceParts(*model).layoutModel.dockPanel(QuelboResultsSurface::terminal);
     settle();
     auto *detached = QuelboDetachedPanelView::openFor(QuelboWorkspacePanelID::terminal, QuelboWorkspaceWindowParts::fromSession(*session));
-    model->layoutModel().detachPanel(QuelboWorkspacePanelID::terminal);
+    workspaceParts(*model).layoutModel.detachPanel(QuelboWorkspacePanelID::terminal);
     settle();
     shot(*detached).save(prefix + "detached-terminal.png");
     shot(window).save(prefix + "after-detach.png");
@@ -122,8 +122,8 @@ int main(int argc, char **argv)
 
     // The window at its minimum size and at two larger ones, with both side
     // columns and the dock open: the editor keeps a usable width.
-    model->layoutModel().showRightColumn(model->layout().rightColumnSurface);
-    model->layoutModel().dockPanel(QuelboResultsSurface::run);
+    workspaceParts(*model).layoutModel.showRightColumn(model->layout().rightColumnSurface);
+    workspaceParts(*model).layoutModel.dockPanel(QuelboResultsSurface::run);
     for (const QSize size : {QSize(640, 600), QSize(1000, 700), QSize(1600, 1000)}) {
         window.resize(size);
         settle(800);
@@ -138,12 +138,12 @@ int main(int argc, char **argv)
     surfaces->projectSettingsView =
         [](QuelboWorkspaceSession &, const QuelboChromeColors &, const QuelboProjectSnapshot &, QuelboProjectSettingsSection,
            const QuelboProjectSettingsDialogActions &, QWidget *) -> QWidget * { return nullptr; };
-    model->projectSettingsModel().presentProjectSettings(QuelboProjectSettingsSection::interpreter);
+    workspaceParts(*model).projectSettingsModel.presentProjectSettings(QuelboProjectSettingsSection::interpreter);
     settle(800);
     for (QWidget *top : QApplication::topLevelWidgets())
         if (top->isVisible() && top->windowTitle() == QLatin1String("Project Settings"))
             shot(*top).save(prefix + "project-settings-waiting.png");
-    model->projectSettingsModel().dismissProjectSettings();
+    workspaceParts(*model).projectSettingsModel.dismissProjectSettings();
     settle(300);
 
     // Closing the window with unsaved edits and autoSave off: the question
@@ -152,9 +152,9 @@ int main(int argc, char **argv)
     settings.autoSave = false;
     QuelboEditorSettingsStore::shared().setSettings(settings);
     if (model->layout().aiVisible)
-        model->layoutModel().toggleRightColumn(model->layout().rightColumnSurface);
-    model->layoutModel().minimizeResultsSurface();
-    model->documentState().documentTextDidChange(QStringLiteral("from report import summary\n\nprint(summary([1]))\n"),
+        workspaceParts(*model).layoutModel.toggleRightColumn(model->layout().rightColumnSurface);
+    workspaceParts(*model).layoutModel.minimizeResultsSurface();
+    workspaceParts(*model).documentState.documentTextDidChange(QStringLiteral("from report import summary\n\nprint(summary([1]))\n"),
                                  QUrl::fromLocalFile(project + "/main.py"));
     window.close();
     settle(800);

@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ protected:
     // The window over it, editing with the given engine.
     static std::unique_ptr<QuelboWorkspaceView> showWindow(TestSession &model, QuelboEditorEngine engine)
     {
-        model->editorBridge().activeEngine = engine;
+        workspaceParts(*model).editorBridge.activeEngine = engine;
         auto view = std::make_unique<QuelboWorkspaceView>(QuelboWorkspaceWindowParts::fromSession(model));
         view->resize(1200, 780);
         view->show();
@@ -112,19 +113,19 @@ TEST_F(EditorCardSessionsTest, AWindowOpenedAgainHasItsTabsSelectionAndCaret)
         {
             auto model = makeSession();
             // The second engine starts where the first left the project.
-            for (const QUrl &open : QList<QUrl>(model->editorTabs().openFiles()))
+            for (const QUrl &open : QList<QUrl>(workspaceParts(*model).editorTabs.openFiles()))
                 if (open != url("main.py"))
-                    model->editorTabs().closeFileWithoutSaving(open);
+                    workspaceParts(*model).editorTabs.closeFileWithoutSaving(open);
             ASSERT_EQ(names(*model), QStringList{"main.py"});
             auto view = showWindow(model, engine);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return model->documentState().knownStamp(url("main.py")).has_value(); }, 60000));
-            model->editorTabs().openFile(url("README.md"));
-            model->editorTabs().openFile(url("gone.py"));
-            model->editorTabs().openFile(url("tools.py"), 3);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).documentState.knownStamp(url("main.py")).has_value(); }, 60000));
+            workspaceParts(*model).editorTabs.openFile(url("README.md"));
+            workspaceParts(*model).editorTabs.openFile(url("gone.py"));
+            workspaceParts(*model).editorTabs.openFile(url("tools.py"), 3);
             ASSERT_TRUE(QTest::qWaitFor([&] { return caretLine(*model) == 3; }, 30000)) << caretLine(*model);
-            model->editorTabs().openFile(url("README.md"));
+            workspaceParts(*model).editorTabs.openFile(url("README.md"));
             ASSERT_TRUE(QTest::qWaitFor([&] { return caretLine(*model) == 1; }, 30000));
-            model->editorTabs().openFile(url("tools.py"), 3);
+            workspaceParts(*model).editorTabs.openFile(url("tools.py"), 3);
             ASSERT_TRUE(QTest::qWaitFor([&] { return caretLine(*model) == 3; }, 30000));
             view->windowWillClose();
         }
@@ -132,9 +133,9 @@ TEST_F(EditorCardSessionsTest, AWindowOpenedAgainHasItsTabsSelectionAndCaret)
 
         auto model = makeSession();
         EXPECT_EQ(names(*model), (QStringList{"main.py", "README.md", "tools.py"}));
-        EXPECT_TRUE(model->editorTabs().isSelected(url("tools.py")));
+        EXPECT_TRUE(workspaceParts(*model).editorTabs.isSelected(url("tools.py")));
         auto view = showWindow(model, engine);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return model->documentState().knownStamp(url("tools.py")).has_value(); }, 60000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).documentState.knownStamp(url("tools.py")).has_value(); }, 60000))
             << "the editor showed no tools.py";
         EXPECT_TRUE(QTest::qWaitFor([&] { return caretLine(*model) == 3; }, 30000)) << "caret on line " << caretLine(*model);
         EXPECT_FALSE(model->errorMessage()) << model->errorMessage().value_or(QString()).toStdString();
@@ -155,7 +156,7 @@ TEST_F(EditorCardSessionsTest, AnImageBinaryOrPreviewShownBetweenKeepsTheTextFil
                    ? editor
                    : nullptr;
     };
-    model->editorTabs().openFile(url("a.py"));
+    workspaceParts(*model).editorTabs.openFile(url("a.py"));
     ASSERT_TRUE(QTest::qWaitFor(shownEditor, 60000)) << "the web editor showed no a.py";
     QuelboACEWebView *editor = shownEditor();
     const auto page = [&](const QString &script) {
@@ -164,16 +165,16 @@ TEST_F(EditorCardSessionsTest, AnImageBinaryOrPreviewShownBetweenKeepsTheTextFil
         return answer.result().value_or(QVariant());
     };
     page(QStringLiteral("var e = ace.edit('editor'); e.gotoLine(200, 0); e.insert('edited_'); e.session.setScrollTop(2000);"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->documentState().isDirty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).documentState.isDirty(); }, 10000));
     const QString caret = page(QStringLiteral("JSON.stringify(ace.edit('editor').getCursorPosition())")).toString();
 
     for (const auto &other : between) {
         const QUrl otherURL = url(QString::fromLatin1(other.file));
-        model->editorTabs().setEditorViewMode(other.mode, otherURL);
-        model->editorTabs().openFile(otherURL);
+        workspaceParts(*model).editorTabs.setEditorViewMode(other.mode, otherURL);
+        workspaceParts(*model).editorTabs.openFile(otherURL);
         ASSERT_TRUE(QTest::qWaitFor([&] { return card->content().fileURL == otherURL && !shownEditor(); }, 10000)) << other.file;
         EXPECT_FALSE(qobject_cast<QuelboACEWebView *>(card->contentWidget())) << other.file << " is shown by another view";
-        model->editorTabs().openFile(url("a.py"));
+        workspaceParts(*model).editorTabs.openFile(url("a.py"));
         ASSERT_TRUE(QTest::qWaitFor(shownEditor, 30000)) << "back from " << other.file;
         EXPECT_EQ(shownEditor(), editor) << "the page that held the sessions is back, not a new one";
         EXPECT_EQ(page(QStringLiteral("JSON.stringify(ace.edit('editor').getCursorPosition())")).toString(), caret) << other.file;
@@ -200,24 +201,24 @@ TEST_F(EditorCardSessionsTest, TheNativeEditorKeepsTheTextFilesCaretScrollAndUnd
                    ? editor
                    : nullptr;
     };
-    model->editorTabs().openFile(url("a.py"));
+    workspaceParts(*model).editorTabs.openFile(url("a.py"));
     ASSERT_TRUE(QTest::qWaitFor(shownEditor, 30000)) << "the native editor showed no a.py";
     QuelboCodeEditorWidget *editor = shownEditor();
     QuelboCodeEditorView *text = editor->textView();
     const qsizetype line200 = QString::fromUtf8(long_).indexOf(QStringLiteral("value_200 "));
     text->setSelectedRange({line200, 0});
     text->typeText(QStringLiteral("edited_"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->documentState().isDirty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).documentState.isDirty(); }, 10000));
     text->verticalScrollBar()->setValue(150);
     const auto caret = text->selectedRange();
 
     for (const auto &other : between) {
         const QUrl otherURL = url(QString::fromLatin1(other.file));
-        model->editorTabs().setEditorViewMode(other.mode, otherURL);
-        model->editorTabs().openFile(otherURL);
+        workspaceParts(*model).editorTabs.setEditorViewMode(other.mode, otherURL);
+        workspaceParts(*model).editorTabs.openFile(otherURL);
         ASSERT_TRUE(QTest::qWaitFor([&] { return card->content().fileURL == otherURL && !shownEditor(); }, 10000)) << other.file;
         EXPECT_FALSE(qobject_cast<QuelboCodeEditorWidget *>(card->contentWidget())) << other.file << " is shown by another view";
-        model->editorTabs().openFile(url("a.py"));
+        workspaceParts(*model).editorTabs.openFile(url("a.py"));
         ASSERT_TRUE(QTest::qWaitFor(shownEditor, 10000)) << "back from " << other.file;
         ASSERT_EQ(shownEditor(), editor) << "the editor that held the documents is back, not a new one";
         EXPECT_EQ(text->selectedRange(), caret) << other.file;
@@ -262,28 +263,28 @@ TEST_F(EditorCardSessionsTest, AFileInThePlainModeOpensInTheNativeEditorBesideTh
                    : nullptr;
     };
 
-    model->editorTabs().openFile(url("data.json"));
+    workspaceParts(*model).editorTabs.openFile(url("data.json"));
     ASSERT_TRUE(QTest::qWaitFor(shownNative, 30000)) << "data.json is not in the native editor's plain mode";
     QuelboCodeEditorWidget *native = shownNative();
-    EXPECT_EQ(model->editorBridge().activeEngine, QuelboEditorEngine::ace) << "the window still edits in the web editor";
+    EXPECT_EQ(workspaceParts(*model).editorBridge.activeEngine, QuelboEditorEngine::ace) << "the window still edits in the web editor";
     EXPECT_TRUE(card->documentNotice()->isVisibleTo(view.get()));
     EXPECT_EQ(card->documentNotice()->text(), QuelboDocumentStateModel::plainModeNotice());
     QuelboCodeEditorView *text = native->textView();
     ASSERT_GE(text->pieceMap().cuts().size(), 2) << "the line is shown in pieces";
     // Go to Line and Find of the window reach this editor.
-    model->editorBridge().reveal(url("data.json"), 1, 45'001);
+    workspaceParts(*model).editorBridge.reveal(url("data.json"), 1, 45'001);
     EXPECT_EQ(text->pieceMap().fileOffset(text->selectedRange().location), 45'000);
-    model->editorBridge().performCommand(QStringLiteral("find"));
+    workspaceParts(*model).editorBridge.performCommand(QStringLiteral("find"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return native->coordinator().findBar && native->coordinator().findBar->isVisible(); }, 5000));
     text->setFocus();
     text->setSelectedRange({text->pieceMap().shownPosition(30'000), 0});
     text->typeText(QStringLiteral("EDIT"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->documentState().isDirty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).documentState.isDirty(); }, 10000));
     const auto nativeCaret = text->selectedRange();
     QByteArray edited = json;
     edited.insert(30'000, "EDIT");
 
-    model->editorTabs().openFile(url("a.py"));
+    workspaceParts(*model).editorTabs.openFile(url("a.py"));
     ASSERT_TRUE(QTest::qWaitFor(shownWeb, 60000)) << "a.py is not in the web editor";
     QuelboACEWebView *web = shownWeb();
     QSignalSpy pageLoads(web->coordinator(), &QuelboACEEditorCoordinator::documentLoadStarted);
@@ -294,29 +295,29 @@ TEST_F(EditorCardSessionsTest, AFileInThePlainModeOpensInTheNativeEditorBesideTh
         return answer.result().value_or(QVariant());
     };
     page(QStringLiteral("var e = ace.edit('editor'); e.gotoLine(200, 0); e.insert('edited_');"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->documentState().isDirty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).documentState.isDirty(); }, 10000));
     const QString webCaret = page(QStringLiteral("JSON.stringify(ace.edit('editor').getCursorPosition())")).toString();
 
     for (int round = 0; round < 2; ++round) {
-        model->editorTabs().openFile(url("data.json"));
+        workspaceParts(*model).editorTabs.openFile(url("data.json"));
         ASSERT_TRUE(QTest::qWaitFor(shownNative, 30000)) << round;
         EXPECT_EQ(shownNative(), native) << "the native editor that held data.json is back, not a new one";
         EXPECT_EQ(native->coordinator().text(), QString::fromUtf8(edited)) << round;
         EXPECT_EQ(text->selectedRange(), nativeCaret) << round;
         EXPECT_TRUE(text->document()->isUndoAvailable()) << round;
         // The status bar shows this file's caret, not the page's.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return model->documentState().editorStatus().column == 30'005; }, 5000))
-            << round << ": column " << model->documentState().editorStatus().column;
-        EXPECT_EQ(model->documentState().editorStatus().line, 1) << round;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).documentState.editorStatus().column == 30'005; }, 5000))
+            << round << ": column " << workspaceParts(*model).documentState.editorStatus().column;
+        EXPECT_EQ(workspaceParts(*model).documentState.editorStatus().line, 1) << round;
 
-        model->editorTabs().openFile(url("a.py"));
+        workspaceParts(*model).editorTabs.openFile(url("a.py"));
         ASSERT_TRUE(QTest::qWaitFor(shownWeb, 30000)) << round;
         EXPECT_EQ(shownWeb(), web) << "the page that held a.py is back, not a new one";
         EXPECT_EQ(page(QStringLiteral("JSON.stringify(ace.edit('editor').getCursorPosition())")).toString(), webCaret) << round;
         EXPECT_TRUE(page(QStringLiteral("ace.edit('editor').session.getUndoManager().hasUndo()")).toBool()) << round;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return model->documentState().editorStatus().line == 200; }, 5000))
-            << round << ": line " << model->documentState().editorStatus().line;
-        EXPECT_EQ(model->documentState().editorStatus().column, 8) << round;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).documentState.editorStatus().line == 200; }, 5000))
+            << round << ": line " << workspaceParts(*model).documentState.editorStatus().line;
+        EXPECT_EQ(workspaceParts(*model).documentState.editorStatus().column, 8) << round;
     }
     for (const QList<QVariant> &load : std::as_const(pageLoads))
         EXPECT_NE(load.value(0).toUrl(), url("data.json")) << "the page never reads data.json";
@@ -327,9 +328,9 @@ TEST_F(EditorCardSessionsTest, AFileInThePlainModeOpensInTheNativeEditorBesideTh
     // Closed, the last file in the plain mode takes the native editor with it;
     // the page stays.
     const QPointer<QuelboCodeEditorWidget> keptNative(native);
-    model->editorTabs().openFile(url("data.json"));
+    workspaceParts(*model).editorTabs.openFile(url("data.json"));
     ASSERT_TRUE(QTest::qWaitFor(shownNative, 30000));
-    model->editorTabs().closeFile(url("data.json"));
+    workspaceParts(*model).editorTabs.closeFile(url("data.json"));
     ASSERT_TRUE(QTest::qWaitFor(shownWeb, 30000)) << "a.py is back in the page";
     EXPECT_EQ(shownWeb(), web);
     EXPECT_TRUE(QTest::qWaitFor([&] { return keptNative.isNull(); }, 5000)) << "the native editor is gone";

@@ -16,6 +16,7 @@
 #include "libs/platform/QuelboResources.h"
 
 #include <QSignalSpy>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ TEST_F(WindowEndToEndTest, OpenEditSaveAndRunFromTheToolbar)
     view.show();
 
     // Selecting the file (as the project tree does) shows it in the web editor.
-    model->editorTabs().openFile(url("greet.py"));
+    workspaceParts(*model).editorTabs.openFile(url("greet.py"));
     auto *card = view.centreArea()->editorCard();
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QuelboACEWebView *>(card->contentWidget()), 10000);
     auto *editor = qobject_cast<QuelboACEWebView *>(card->contentWidget());
@@ -60,11 +61,11 @@ TEST_F(WindowEndToEndTest, OpenEditSaveAndRunFromTheToolbar)
     const QString program = QStringLiteral("name = input('Name? ')\\nprint('Hello', name)\\n");
     auto typed = editor->coordinator()->evaluate(QStringLiteral("ace.edit('editor').setValue(\"%1\", 1)").arg(program));
     QTRY_VERIFY_WITH_TIMEOUT(typed.isFinished(), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(model->documentState().isDirty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(workspaceParts(*model).documentState.isDirty(), 10000);
     view.statusBar()->refreshNow();
     EXPECT_EQ(view.statusBar()->shownStatusText(), QStringLiteral("greet.py \u2014 modified"));
-    model->documentSaving().saveSelectedFile();
-    QTRY_VERIFY_WITH_TIMEOUT(!model->documentSaving().isSaving() && !model->documentState().isDirty(), 10000);
+    workspaceParts(*model).documentSaving.saveSelectedFile();
+    QTRY_VERIFY_WITH_TIMEOUT(!workspaceParts(*model).documentSaving.isSaving() && !workspaceParts(*model).documentState.isDirty(), 10000);
     EXPECT_EQ(read("greet.py"), QByteArray("name = input('Name? ')\nprint('Hello', name)\n"));
 
     // The toolbar's run button runs it; the status bar says so while it waits for input.
@@ -97,7 +98,7 @@ TEST_F(WindowEndToEndTest, AProgramThatCrashesEndsItsRunAndTheWindowKeepsAnUnsav
     QuelboWorkspaceView view(QuelboWorkspaceWindowParts::fromSession(model));
     view.resize(1200, 780);
     view.show();
-    model->editorTabs().openFile(url("notes.py"));
+    workspaceParts(*model).editorTabs.openFile(url("notes.py"));
     auto *card = view.centreArea()->editorCard();
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QuelboACEWebView *>(card->contentWidget()), 10000);
     auto *editor = qobject_cast<QuelboACEWebView *>(card->contentWidget());
@@ -105,7 +106,7 @@ TEST_F(WindowEndToEndTest, AProgramThatCrashesEndsItsRunAndTheWindowKeepsAnUnsav
     ASSERT_TRUE(loaded.count() > 0 || loaded.wait(60000)) << "the page loaded no document";
     auto typed = editor->coordinator()->evaluate(QStringLiteral("ace.edit('editor').setValue(\"print('unsaved edit')\\n\", 1)"));
     QTRY_VERIFY_WITH_TIMEOUT(typed.isFinished(), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(model->documentState().isDirty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(workspaceParts(*model).documentState.isDirty(), 10000);
 
     // The active configuration runs the other file, so nothing is saved.
     activateScriptConfiguration(*model, QStringLiteral("crash"));
@@ -120,7 +121,7 @@ TEST_F(WindowEndToEndTest, AProgramThatCrashesEndsItsRunAndTheWindowKeepsAnUnsav
 
     // The window and the unsaved text are still there.
     EXPECT_TRUE(view.isVisible());
-    EXPECT_TRUE(model->documentState().isDirty());
+    EXPECT_TRUE(workspaceParts(*model).documentState.isDirty());
     EXPECT_EQ(read("notes.py"), QByteArray("print('saved version')\n"));
     auto text = editor->coordinator()->evaluate(QStringLiteral("ace.edit('editor').getValue()"));
     QTRY_VERIFY_WITH_TIMEOUT(text.isFinished(), 30000);

@@ -79,17 +79,17 @@ TEST_P(FilesChangedOnDiskTest, AnUnmodifiedFileFollowsTheDiskAndUndoGivesTheOldT
         const QByteArray after = c.replacing ? formatted : formatted + "print('again')\n";
         writeOutside(after, c.replacing);
         ASSERT_TRUE(shows(after)) << window->editorText().toStdString();
-        EXPECT_FALSE(model->documentState().isDirty());
-        EXPECT_FALSE(model->documentSaving().outsideChangeConfirmationURL());
+        EXPECT_FALSE(workspaceParts(*model).documentState.isDirty());
+        EXPECT_FALSE(workspaceParts(*model).documentSaving.outsideChangeConfirmationURL());
 
         // One step back is the old text, unsaved; the file keeps the new one.
         window->press(Qt::Key_Z, Qt::ControlModifier);
         ASSERT_TRUE(shows(before)) << window->editorText().toStdString();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return model->documentState().isDirty(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).documentState.isDirty(); }, 10000));
         EXPECT_EQ(read("app.py"), after);
         window->press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         ASSERT_TRUE(shows(after));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !model->documentState().isDirty(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !workspaceParts(*model).documentState.isDirty(); }, 10000));
         before = after;
     }
 }
@@ -97,7 +97,7 @@ TEST_P(FilesChangedOnDiskTest, AnUnmodifiedFileFollowsTheDiskAndUndoGivesTheOldT
 TEST_P(FilesChangedOnDiskTest, AModifiedFileAsksAndKeepsTheTypingUntilReload)
 {
     window->typeLine(QStringLiteral("# 42"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->documentState().isDirty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).documentState.isDirty(); }, 10000));
     const QByteArray mine = "# 42\n" + original;
 
     // Keep Mine: the typing stays, unsaved, and the newer file is not touched.
@@ -106,7 +106,7 @@ TEST_P(FilesChangedOnDiskTest, AModifiedFileAsksAndKeepsTheTypingUntilReload)
     EXPECT_EQ(window->editorText(), QString::fromUtf8(mine));
     EXPECT_EQ(read("app.py"), formatted);
     ASSERT_TRUE(confirmations()->press(QuelboWorkspaceConfirmations::Alert::fileChangedOutside, QStringLiteral("Keep Mine")));
-    EXPECT_TRUE(model->documentState().isDirty());
+    EXPECT_TRUE(workspaceParts(*model).documentState.isDirty());
     EXPECT_EQ(window->editorText(), QString::fromUtf8(mine));
     EXPECT_EQ(read("app.py"), formatted);
 
@@ -116,7 +116,7 @@ TEST_P(FilesChangedOnDiskTest, AModifiedFileAsksAndKeepsTheTypingUntilReload)
     ASSERT_TRUE(QTest::qWaitFor([&] { return confirmations()->shown(QuelboWorkspaceConfirmations::Alert::fileChangedOutside); }, 20000));
     ASSERT_TRUE(confirmations()->press(QuelboWorkspaceConfirmations::Alert::fileChangedOutside, QStringLiteral("Reload")));
     ASSERT_TRUE(shows(theirs));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->documentState().isDirty(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !workspaceParts(*model).documentState.isDirty(); }, 10000));
     window->press(Qt::Key_Z, Qt::ControlModifier);
     ASSERT_TRUE(shows(mine));
     EXPECT_EQ(read("app.py"), theirs);
@@ -126,9 +126,9 @@ TEST_P(FilesChangedOnDiskTest, AModifiedFileAsksAndKeepsTheTypingUntilReload)
 TEST_P(FilesChangedOnDiskTest, TheWindowsOwnSaveAsksNothing)
 {
     window->typeLine(QStringLiteral("# 42"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->documentState().isDirty(); }, 10000));
-    model->documentSaving().saveSelectedFile();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return read("app.py").startsWith("# 42\n") && !model->documentSaving().isSaving(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).documentState.isDirty(); }, 10000));
+    workspaceParts(*model).documentSaving.saveSelectedFile();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return read("app.py").startsWith("# 42\n") && !workspaceParts(*model).documentSaving.isSaving(); }, 10000));
     window->typeLine(QStringLiteral("# 43"));
     // The notices of the save's write have come and gone by the time the
     // folder's next change (a file beside it) is handed on.
@@ -138,11 +138,11 @@ TEST_P(FilesChangedOnDiskTest, TheWindowsOwnSaveAsksNothing)
                                           && std::ranges::any_of(*workspaceParts(*model).projectTree.roots().first().children,
                                                                  [](const QuelboFileNode &n) { return n.url.fileName() == "beside.txt"; }); },
                                 20000));
-    EXPECT_FALSE(model->documentSaving().outsideChangeConfirmationURL());
+    EXPECT_FALSE(workspaceParts(*model).documentSaving.outsideChangeConfirmationURL());
     EXPECT_TRUE(window->editorText().startsWith(QStringLiteral("# 42\n# 43\n")));
     // The page reports the typing in its own time: it is marked once it has.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documentState().isDirty(); }, 10000));
-    EXPECT_FALSE(model->documentSaving().outsideChangeConfirmationURL());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).documentState.isDirty(); }, 10000));
+    EXPECT_FALSE(workspaceParts(*model).documentSaving.outsideChangeConfirmationURL());
 }
 
 // Renaming the open file in the project renames its tab: the editor goes on
@@ -150,31 +150,31 @@ TEST_P(FilesChangedOnDiskTest, TheWindowsOwnSaveAsksNothing)
 TEST_P(FilesChangedOnDiskTest, RenamingTheOpenFileRenamesItsTab)
 {
     write("other.py", "print('other')\n");
-    model->editorTabs().openFile(url("other.py"));
+    workspaceParts(*model).editorTabs.openFile(url("other.py"));
     ASSERT_TRUE(shows("print('other')\n"));
-    model->editorTabs().openFile(url("app.py"));
+    workspaceParts(*model).editorTabs.openFile(url("app.py"));
     ASSERT_TRUE(shows(original));
 
     workspaceParts(*model).fileOperations.renameProjectItem(url("app.py"), QStringLiteral("renamed.py"));
     EXPECT_FALSE(model->errorMessage()) << model->errorMessage()->toStdString();
-    EXPECT_EQ(model->editorTabs().openFiles(), (QList<QUrl>{url("renamed.py"), url("other.py")}));
-    EXPECT_EQ(model->editorTabs().selectedFileURL(), std::optional(url("renamed.py")));
+    EXPECT_EQ(workspaceParts(*model).editorTabs.openFiles(), (QList<QUrl>{url("renamed.py"), url("other.py")}));
+    EXPECT_EQ(workspaceParts(*model).editorTabs.selectedFileURL(), std::optional(url("renamed.py")));
     // Nothing closes it a moment later either.
     ASSERT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).projectTree.roots().size() == 1 && workspaceParts(*model).projectTree.roots().first().children
                                           && std::ranges::any_of(*workspaceParts(*model).projectTree.roots().first().children,
                                                                  [](const QuelboFileNode &n) { return n.url.fileName() == "renamed.py"; }); },
                                 20000));
     ASSERT_TRUE(shows(original));
-    EXPECT_EQ(model->editorTabs().openFiles(), (QList<QUrl>{url("renamed.py"), url("other.py")}));
-    EXPECT_FALSE(model->documentState().isDirty());
+    EXPECT_EQ(workspaceParts(*model).editorTabs.openFiles(), (QList<QUrl>{url("renamed.py"), url("other.py")}));
+    EXPECT_FALSE(workspaceParts(*model).documentState.isDirty());
 
     window->typeLine(QStringLiteral("# 44"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->documentState().isDirty(); }, 10000));
-    model->documentSaving().saveSelectedFile();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).documentState.isDirty(); }, 10000));
+    workspaceParts(*model).documentSaving.saveSelectedFile();
     EXPECT_TRUE(QTest::qWaitFor([&] { return read("renamed.py").contains("# 44"); }, 10000))
         << read("renamed.py").toStdString() << " / " << model->errorMessage().value_or(QString()).toStdString() << " / "
-        << window->editorText().toStdString() << " / question " << model->documentSaving().externalChangeConfirmationURL().has_value()
-        << model->documentSaving().readOnlySaveConfirmationURL().has_value();
+        << window->editorText().toStdString() << " / question " << workspaceParts(*model).documentSaving.externalChangeConfirmationURL().has_value()
+        << workspaceParts(*model).documentSaving.readOnlySaveConfirmationURL().has_value();
     EXPECT_FALSE(QFileInfo::exists(file("app.py")));
 }
 

@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTest>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -40,12 +41,12 @@ TEST_F(PlainModeGalleryTest, AOneLineFileInThePlainMode)
         else
             QApplication::setPalette(QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette());
         auto model = makeSession();
-        model->editorBridge().activeEngine = QuelboEditorEngine::native;
+        workspaceParts(*model).editorBridge.activeEngine = QuelboEditorEngine::native;
         QuelboWorkspaceView view(QuelboWorkspaceWindowParts::fromSession(model));
         view.resize(1100, 640);
         view.show();
         auto *card = view.centreArea()->editorCard();
-        model->editorTabs().openFile(url("data.json"));
+        workspaceParts(*model).editorTabs.openFile(url("data.json"));
         const auto shownEditor = [&] {
             auto *editor = qobject_cast<QuelboCodeEditorWidget *>(card->contentWidget());
             return editor && editor->isVisible() && editor->coordinator().isPlainMode() ? editor : nullptr;

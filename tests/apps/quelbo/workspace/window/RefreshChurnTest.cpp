@@ -111,8 +111,8 @@ private:
 TEST_F(WorkspaceModelTest, ARefreshThatChangesNothingKeepsTheRailAndTheExecutionTabs)
 {
     auto model = makeSession();
-    model->layoutModel().showResultsSurface(QuelboResultsSurface::run);
-    QuelboToolRail rail({model->layoutModel(), model->projectSettingsModel()});
+    workspaceParts(*model).layoutModel.showResultsSurface(QuelboResultsSurface::run);
+    QuelboToolRail rail({workspaceParts(*model).layoutModel, workspaceParts(*model).projectSettingsModel});
     const auto parts = QuelboWorkspaceWindowParts::fromSession(model);
     QuelboResultsDock dock(QuelboResultsDock::Models::of(parts), QuelboResultsSurface::run,
                            QuelboPanelDisplayMode::docked, {});
@@ -143,8 +143,8 @@ TEST_F(WorkspaceModelTest, ARefreshThatChangesNothingKeepsTheRailAndTheExecution
         EXPECT_TRUE(tab && tab->isVisible());
 
     // What they show changes: both follow.
-    model->layoutModel().selectToolWindow(QuelboToolWindowID::search);
-    model->layoutModel().showResultsSurface(QuelboResultsSurface::debug);
+    workspaceParts(*model).layoutModel.selectToolWindow(QuelboToolWindowID::search);
+    workspaceParts(*model).layoutModel.showResultsSurface(QuelboResultsSurface::debug);
     rail.refreshNow();
     dock.refreshNow();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -203,7 +203,7 @@ QStringList titlesOf(const QList<QuelboResultsGutter::Button> &buttons)
 TEST_F(WorkspaceModelTest, SwitchingTheDocksSurfaceKeepsItsControlsAndShowsEachSurfacesButtons)
 {
     auto model = makeSession();
-    model->layoutModel().showResultsSurface(QuelboResultsSurface::run);
+    workspaceParts(*model).layoutModel.showResultsSurface(QuelboResultsSurface::run);
     const auto parts = QuelboWorkspaceWindowParts::fromSession(model);
     QuelboResultsDock dock(QuelboResultsDock::Models::of(parts), QuelboResultsSurface::run,
                            QuelboPanelDisplayMode::docked, {});
@@ -215,7 +215,7 @@ TEST_F(WorkspaceModelTest, SwitchingTheDocksSurfaceKeepsItsControlsAndShowsEachS
 
     for (const QuelboResultsSurface surface :
          {QuelboResultsSurface::problems, QuelboResultsSurface::terminal, QuelboResultsSurface::run}) {
-        model->layoutModel().showResultsSurface(surface);
+        workspaceParts(*model).layoutModel.showResultsSurface(surface);
         dock.refreshNow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         dock.layout()->activate();
@@ -231,7 +231,7 @@ TEST_F(WorkspaceModelTest, SwitchingTheDocksSurfaceKeepsItsControlsAndShowsEachS
 TEST_F(WorkspaceModelTest, TheGutterButtonTheUserStandsOnKeepsTheKeyboardWhenTheGutterChanges)
 {
     auto model = makeSession();
-    model->layoutModel().showResultsSurface(QuelboResultsSurface::run);
+    workspaceParts(*model).layoutModel.showResultsSurface(QuelboResultsSurface::run);
     const auto parts = QuelboWorkspaceWindowParts::fromSession(model);
     QuelboResultsDock dock(QuelboResultsDock::Models::of(parts), QuelboResultsSurface::run,
                            QuelboPanelDisplayMode::docked, {});
@@ -293,17 +293,17 @@ TEST_F(WorkspaceModelTest, ARefreshThatChangesNothingShownRedrawsNothing)
 {
     write("main.py", "print('hi')\n");
     auto model = makeSession();
-    model->editorTabs().openFile(url("main.py"));
+    workspaceParts(*model).editorTabs.openFile(url("main.py"));
     QWidget window;
     auto *column = new QVBoxLayout(&window);
-    auto *tabs = new QuelboEditorTabBar({model->editorTabs(), model->documentState(), model->gitModel(), model.session->services().workingTree(),
+    auto *tabs = new QuelboEditorTabBar({workspaceParts(*model).editorTabs, workspaceParts(*model).documentState, workspaceParts(*model).gitModel, model.session->services().workingTree(),
                                          model->projectURL(), QuelboWorkspaceSurfaceFactories::of(*model.session)}, &window);
     const auto parts = QuelboWorkspaceWindowParts::fromSession(model);
-    auto *status = new QuelboStatusBar({model->projectURL(), model->editorTabs(), model->documentState(), workspaceParts(*model).editorActions,
-                                        workspaceParts(*model).runModel, workspaceParts(*model).checkerActivity, model->helperStatus(), model->layoutModel(),
-                                        model->projectSettingsModel(), parts.services.packages(), *parts.surfaces},
+    auto *status = new QuelboStatusBar({model->projectURL(), workspaceParts(*model).editorTabs, workspaceParts(*model).documentState, workspaceParts(*model).editorActions,
+                                        workspaceParts(*model).runModel, workspaceParts(*model).checkerActivity, workspaceParts(*model).helperStatus, workspaceParts(*model).layoutModel,
+                                        workspaceParts(*model).projectSettingsModel, parts.services.packages(), *parts.surfaces},
                                        &window);
-    auto *rail = new QuelboRightToolRail(model->layoutModel(), [] {}, &window);
+    auto *rail = new QuelboRightToolRail(workspaceParts(*model).layoutModel, [] {}, &window);
     column->addWidget(tabs);
     column->addWidget(rail, 1);
     column->addWidget(status);
@@ -329,10 +329,10 @@ TEST_F(WorkspaceModelTest, ARefreshThatChangesNothingShownRedrawsNothing)
     EXPECT_TRUE(counter.painted.isEmpty()) << counter.painted.join(u' ').toStdString();
 
     // Unsaved edits show in the tab and the status bar.
-    model->documentState().documentDidLoad(QStringLiteral("print('hi')\n"), url("main.py"));
+    workspaceParts(*model).documentState.documentDidLoad(QStringLiteral("print('hi')\n"), url("main.py"));
     attachEditor(*model, QStringLiteral("print('bye')\n"));
-    model->documentState().documentTextDidChange(QStringLiteral("print('bye')\n"), url("main.py"));
-    ASSERT_TRUE(model->documentState().isDirty());
+    workspaceParts(*model).documentState.documentTextDidChange(QStringLiteral("print('bye')\n"), url("main.py"));
+    ASSERT_TRUE(workspaceParts(*model).documentState.isDirty());
     refreshAll();
     QTRY_VERIFY(counter.painted.contains("QuelboStatusBar"));
     EXPECT_GT(counter.painted.size(), 1) << "the tab shows the unsaved edits too";
@@ -346,12 +346,12 @@ TEST_F(WorkspaceModelTest, AHundredThousandLinesOfOutputRebuildNoToolbarRailOrDo
     ASSERT_TRUE(runner.isInitialized());
     write("loud.py", "for i in range(100000):\n    print('line', i)\n");
     auto model = makeSession();
-    model->layoutModel().showResultsSurface(QuelboResultsSurface::run);
+    workspaceParts(*model).layoutModel.showResultsSurface(QuelboResultsSurface::run);
     {
         QuelboWorkspaceView view(QuelboWorkspaceWindowParts::fromSession(model));
         view.resize(1200, 780);
         view.show();
-        model->editorTabs().openFile(url("loud.py"));
+        workspaceParts(*model).editorTabs.openFile(url("loud.py"));
         auto *dock = view.centreArea()->dock();
         ASSERT_TRUE(dock);
         QTRY_COMPARE(tabs(dock).size(), 3);
@@ -411,8 +411,8 @@ TEST_F(WorkspaceModelTest, AKeystrokeWithEveryPanelOpenRefreshesOnlyTheViewsOfTh
         big += "value_" + QByteArray::number(line) + " = " + QByteArray::number(line) + "\n";
     write("big.py", big);
     auto model = makeSession();
-    model->editorBridge().activeEngine = QuelboEditorEngine::native;
-    model->layoutModel().showResultsSurface(QuelboResultsSurface::run);
+    workspaceParts(*model).editorBridge.activeEngine = QuelboEditorEngine::native;
+    workspaceParts(*model).layoutModel.showResultsSurface(QuelboResultsSurface::run);
     {
         QuelboWorkspaceView view(QuelboWorkspaceWindowParts::fromSession(model));
         view.resize(1400, 900);
@@ -428,7 +428,7 @@ TEST_F(WorkspaceModelTest, AKeystrokeWithEveryPanelOpenRefreshesOnlyTheViewsOfTh
                        ? editor
                        : nullptr;
         };
-        model->editorTabs().openFile(url("big.py"));
+        workspaceParts(*model).editorTabs.openFile(url("big.py"));
         ASSERT_TRUE(QTest::qWaitFor(shownEditor, 30000)) << "the native editor showed no big.py";
         QuelboCodeEditorView *text = shownEditor()->textView();
         text->setSelectedRange({big.indexOf("value_5000 "), 0});
@@ -439,7 +439,7 @@ TEST_F(WorkspaceModelTest, AKeystrokeWithEveryPanelOpenRefreshesOnlyTheViewsOfTh
         // and the project tree's row show it.
         auto before = refreshesByView();
         QTest::keyClick(text, Qt::Key_X);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return model->documentState().isDirty(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).documentState.isDirty(); }, 10000));
         settleRefreshes();
         const QSet<QString> dirtyMark{"QuelboStatusBar", "QuelboEditorTabBar", "QuelboProjectPanel"};
         auto refreshed = refreshedBetween(before, refreshesByView());
@@ -450,14 +450,14 @@ TEST_F(WorkspaceModelTest, AKeystrokeWithEveryPanelOpenRefreshesOnlyTheViewsOfTh
         // The next ones change only the text and the caret.
         for (int key = 0; key < 3; ++key) {
             before = refreshesByView();
-            const qint64 revision = model->documentState().editorRevision();
+            const qint64 revision = workspaceParts(*model).documentState.editorRevision();
             QTest::keyClick(text, Qt::Key_Y);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return model->documentState().editorRevision() > revision; }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).documentState.editorRevision() > revision; }, 10000));
             settleRefreshes();
             refreshed = refreshedBetween(before, refreshesByView());
             EXPECT_EQ(refreshed, QSet<QString>{"QuelboStatusBar"}) << QStringList(refreshed.values()).join(u' ').toStdString();
         }
-        EXPECT_EQ(model->documentState().editorStatus().column, 5) << "four keys typed after the first column";
+        EXPECT_EQ(workspaceParts(*model).documentState.editorStatus().column, 5) << "four keys typed after the first column";
         for (QuelboWorkspacePanelID panel : QuelboWorkspacePanelIDs::allCases())
             QuelboDetachedPanelView::closeFor(panel, *model);
         view.windowWillClose();

@@ -11,6 +11,7 @@
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ protected:
         model->projectStore().project.languageServerEnabled = false;
         window = std::make_unique<TypingWindow>(model, GetParam(), url(relative), typingPlace);
         ASSERT_TRUE(window->ready());
-        ASSERT_FALSE(model->documentState().isDirty());
+        ASSERT_FALSE(workspaceParts(*model).documentState.isDirty());
     }
 
     // Waits for the run started in this turn to end and gives its output.
@@ -87,7 +88,7 @@ TEST_P(RunAfterTypingTest, RunCurrentFileRunsAndSavesTheTextTypedInTheSameTurn)
         QByteArray expected = savedProgram;
         if (c.editedBefore) {
             window->typeLine(QStringLiteral("x = 6"));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return model->documentState().isDirty(); }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).documentState.isDirty(); }, 10000));
             expected.insert(typingPlace, "x = 6\n");
         }
         window->typeLine(QStringLiteral("x = 7"));
@@ -98,7 +99,7 @@ TEST_P(RunAfterTypingTest, RunCurrentFileRunsAndSavesTheTextTypedInTheSameTurn)
         EXPECT_TRUE(output.contains(QStringLiteral("value 7"))) << output.toStdString();
         EXPECT_EQ(read("app.py"), expected);
         EXPECT_EQ(window->editorText(), QString::fromUtf8(expected));
-        EXPECT_FALSE(model->documentState().isDirty());
+        EXPECT_FALSE(workspaceParts(*model).documentState.isDirty());
         EXPECT_EQ(window->statusText(), QStringLiteral("Quelbo Helper is not running"));
     }
 }
@@ -118,7 +119,7 @@ TEST_P(RunAfterTypingTest, ARunOfAnotherFileLeavesTheTypingMarkedUnsaved)
     const QString output = finishedRunOutput();
     EXPECT_TRUE(output.contains(QStringLiteral("value other"))) << output.toStdString();
     EXPECT_EQ(read("app.py"), savedProgram);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documentState().isDirty(); }, 10000)) << "the typing is not marked unsaved";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).documentState.isDirty(); }, 10000)) << "the typing is not marked unsaved";
     EXPECT_EQ(window->statusText(), QStringLiteral("app.py \u2014 modified"));
 }
 
@@ -129,14 +130,14 @@ TEST_P(RunAfterTypingTest, ClosingTheTabRightAfterTypingAsks)
     write("app.py", savedProgram);
     openWindow(QStringLiteral("app.py"));
     window->typeLine(QStringLiteral("x = 7"));
-    model->editorTabs().closeFile(url("app.py"));
+    workspaceParts(*model).editorTabs.closeFile(url("app.py"));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->editorTabs().unsavedChangesConfirmationURL().has_value(); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).editorTabs.unsavedChangesConfirmationURL().has_value(); }, 10000))
         << "the tab closed without asking";
-    EXPECT_TRUE(model->editorTabs().openFiles().contains(url("app.py")));
-    EXPECT_TRUE(model->documentState().isDirty());
-    model->editorTabs().discardUnsavedChangesAndContinue();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->editorTabs().openFiles().isEmpty(); }, 10000));
+    EXPECT_TRUE(workspaceParts(*model).editorTabs.openFiles().contains(url("app.py")));
+    EXPECT_TRUE(workspaceParts(*model).documentState.isDirty());
+    workspaceParts(*model).editorTabs.discardUnsavedChangesAndContinue();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).editorTabs.openFiles().isEmpty(); }, 10000));
     EXPECT_EQ(read("app.py"), savedProgram);
 }
 

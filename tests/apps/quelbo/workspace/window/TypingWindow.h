@@ -25,6 +25,7 @@
 #include <QWebEnginePage>
 
 #include <memory>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 class TypingWindow {
 public:
@@ -35,11 +36,11 @@ public:
     // character offset) with the keyboard focus in the editor.
     TypingWindow(TestSession &model, QuelboEditorEngine engine, const QUrl &fileURL, qsizetype caret) : model_(model), engine_(engine)
     {
-        model->editorBridge().activeEngine = engine;
+        workspaceParts(*model).editorBridge.activeEngine = engine;
         view_ = std::make_unique<QuelboWorkspaceView>(QuelboWorkspaceWindowParts::fromSession(model));
         view_->resize(1200, 780);
         view_->show();
-        model->editorTabs().openFile(fileURL);
+        workspaceParts(*model).editorTabs.openFile(fileURL);
         auto *card = view_->centreArea()->editorCard();
         if (web()) {
             const bool loaded = QTest::qWaitFor([&] {

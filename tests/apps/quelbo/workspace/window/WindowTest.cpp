@@ -101,7 +101,7 @@ struct WebEditorDouble {
     {
         surfaces.webEditor = [&editor](QuelboWorkspaceSession &session, const QuelboChromeColors &,
                                                                          QWidget *parent) -> QWidget * {
-            session.model().editorBridge().attach(&editor);
+            workspaceParts(session.model()).editorBridge.attach(&editor);
             return new QLabel(QStringLiteral("editor"), parent);
         };
     }
@@ -141,15 +141,15 @@ protected:
             return editor;
         };
         auto model = makeSession();
-        model->editorBridge().activeEngine = QuelboEditorEngine::ace;
+        workspaceParts(*model).editorBridge.activeEngine = QuelboEditorEngine::ace;
         return model;
     }
     // Types into the selected document: the editor holds `text` and the model hears of it.
     void type(QuelboWorkspaceModel &model, const QString &relative, const QString &text)
     {
-        model.documentState().documentDidLoad(QString::fromUtf8(read(relative)), url(relative));
+        workspaceParts(model).documentState.documentDidLoad(QString::fromUtf8(read(relative)), url(relative));
         attachEditor(model, text);
-        model.documentState().documentTextDidChange(text, url(relative));
+        workspaceParts(model).documentState.documentTextDidChange(text, url(relative));
     }
 };
 
@@ -159,14 +159,14 @@ TEST_F(WorkspaceWindowTest, ClosingTheSelectedMiddleTabSelectsTheLast)
 {
     auto model = makeSession();
     for (const char *name : {"a.py", "b.py", "c.py", "d.py"})
-        model->editorTabs().openFile(url(name));
+        workspaceParts(*model).editorTabs.openFile(url(name));
     auto view = makeView(model);
     auto *tabs = view->centreArea()->editorCard()->tabBar();
     tabs->refreshNow();
     ASSERT_EQ(tabs->tabURLs().size(), 4);
     tabs->selectTab(url("b.py"));
     tabs->closeTab(url("b.py"));
-    EXPECT_EQ(model->editorTabs().selectedFileURL(), url("d.py"));
+    EXPECT_EQ(workspaceParts(*model).editorTabs.selectedFileURL(), url("d.py"));
     tabs->refreshNow();
     EXPECT_EQ(tabs->tabURLs(), (QList<QUrl>{url("a.py"), url("c.py"), url("d.py")}));
 }
@@ -176,7 +176,7 @@ TEST_F(WorkspaceWindowTest, TabsOfTheSameNameShowTheFolderThatTellsThemApart)
     auto model = makeSession();
     for (const char *name : {"vendor/click/termui.py", "vendor/rich/termui.py", "main.py"}) {
         write(name, "x = 1\n");
-        model->editorTabs().openFile(url(name));
+        workspaceParts(*model).editorTabs.openFile(url(name));
     }
     auto view = makeView(model);
     auto *tabs = view->centreArea()->editorCard()->tabBar();
@@ -201,7 +201,7 @@ TEST_F(WorkspaceWindowTest, ATabWithALongNameKeepsToTheStrip)
     auto model = makeSession();
     const char *name = "L01_Output_and_Variables_with_a_name_longer_than_any_tab_strip.py";
     write(name, "x = 1\n");
-    model->editorTabs().openFile(url(name));
+    workspaceParts(*model).editorTabs.openFile(url(name));
     auto view = makeView(model);
     auto *tabs = view->centreArea()->editorCard()->tabBar();
     for (const int width : {700, 2400}) {
@@ -227,7 +227,7 @@ TEST_F(WorkspaceWindowTest, ManyTabsKeepTheirTitlesAndTheSelectedOneIsScrolledIn
     for (int i = 0; i < 18; ++i) {
         names << QStringLiteral("module_number_%1.py").arg(i);
         write(names.last(), "x = 1\n");
-        model->editorTabs().openFile(url(names.last()));
+        workspaceParts(*model).editorTabs.openFile(url(names.last()));
     }
     auto view = makeView(model);
     auto *tabs = view->centreArea()->editorCard()->tabBar();
@@ -245,7 +245,7 @@ TEST_F(WorkspaceWindowTest, ManyTabsKeepTheirTitlesAndTheSelectedOneIsScrolledIn
     EXPECT_TRUE(shownWhole(names.size() - 1)) << "the last opened, selected tab is in view";
     EXPECT_FALSE(shownWhole(0));
 
-    model->editorTabs().openFile(url(names.first()));
+    workspaceParts(*model).editorTabs.openFile(url(names.first()));
     tabs->refreshNow();
     EXPECT_TRUE(shownWhole(0));
 
@@ -267,7 +267,7 @@ TEST_F(WorkspaceWindowTest, ANarrowWindowKeepsTheSelectedTabInViewAndListsEveryT
     for (int i = 0; i < 18; ++i) {
         names << QStringLiteral("module_number_%1.py").arg(i);
         write(names.last(), "x = 1\n");
-        model->editorTabs().openFile(url(names.last()));
+        workspaceParts(*model).editorTabs.openFile(url(names.last()));
     }
     auto view = makeView(model);
     auto *tabs = view->centreArea()->editorCard()->tabBar();
@@ -284,7 +284,7 @@ TEST_F(WorkspaceWindowTest, ANarrowWindowKeepsTheSelectedTabInViewAndListsEveryT
         EXPECT_TRUE(tabs->tabListButton()->isVisible()) << width;
         EXPECT_TRUE(selectedClear(names.size() - 1)) << "the selected last tab at width " << width;
     }
-    model->editorTabs().openFile(url(names[7]));
+    workspaceParts(*model).editorTabs.openFile(url(names[7]));
     tabs->refreshNow();
     EXPECT_TRUE(selectedClear(7));
 
@@ -301,13 +301,13 @@ TEST_F(WorkspaceWindowTest, ANarrowWindowKeepsTheSelectedTabInViewAndListsEveryT
     EXPECT_EQ(checked, QStringList{names[7]});
     list->actions().at(2)->trigger();
     list->close();
-    QTRY_COMPARE(model->editorTabs().selectedFileURL(), std::optional(url(names[2])));
+    QTRY_COMPARE(workspaceParts(*model).editorTabs.selectedFileURL(), std::optional(url(names[2])));
     tabs->refreshNow();
     EXPECT_TRUE(selectedClear(2));
 
     for (int i = 0; i < names.size(); ++i) {
         if (i != 2)
-            model->editorTabs().closeFileWithoutSaving(url(names[i]));
+            workspaceParts(*model).editorTabs.closeFileWithoutSaving(url(names[i]));
     }
     tabs->refreshNow();
     EXPECT_FALSE(tabs->tabListButton()->isVisible()) << "one tab fits: no list";
@@ -318,7 +318,7 @@ TEST_F(WorkspaceWindowTest, ANarrowWindowKeepsTheSelectedTabInViewAndListsEveryT
 TEST_F(WorkspaceWindowTest, TabMenuOffersLocalHistoryOnlyWithAViewForIt)
 {
     auto model = makeSession();
-    model->editorTabs().openFile(url("a.py"));
+    workspaceParts(*model).editorTabs.openFile(url("a.py"));
     auto view = makeView(model);
     auto *tabs = view->centreArea()->editorCard()->tabBar();
     tabs->refreshNow();
@@ -348,7 +348,7 @@ TEST_F(WorkspaceWindowTest, LocalHistoryOfTheEditedFileNeitherSavesNorAsks)
 {
     WebEditorDouble editorView(*surfaces, editor);
     auto model = makeSession();
-    model->editorTabs().openFile(url("a.py"));
+    workspaceParts(*model).editorTabs.openFile(url("a.py"));
     auto view = makeView(model);
     auto *confirmations = view->confirmations();
     auto *tabs = view->centreArea()->editorCard()->tabBar();
@@ -363,7 +363,7 @@ TEST_F(WorkspaceWindowTest, LocalHistoryOfTheEditedFileNeitherSavesNorAsks)
         QCoreApplication::processEvents();
         EXPECT_FALSE(confirmations->shown(Alert::saveChanges));
         EXPECT_EQ(read("a.py"), QByteArray("print('a.py')\n"));
-        EXPECT_TRUE(model->documentState().isDirty());
+        EXPECT_TRUE(workspaceParts(*model).documentState.isDirty());
     }
 }
 
@@ -371,7 +371,7 @@ TEST_F(WorkspaceWindowTest, SaveChangesAsksOnlyWithoutAutoSave)
 {
     WebEditorDouble editorView(*surfaces, editor);
     auto model = makeSession();
-    model->editorTabs().openFile(url("a.py"));
+    workspaceParts(*model).editorTabs.openFile(url("a.py"));
     auto view = makeView(model);
     auto *confirmations = view->confirmations();
     auto *tabs = view->centreArea()->editorCard()->tabBar();
@@ -380,9 +380,9 @@ TEST_F(WorkspaceWindowTest, SaveChangesAsksOnlyWithoutAutoSave)
     type(*model, "a.py", QStringLiteral("changed\n"));
     tabs->selectTab(url("b.py"));
     QTRY_VERIFY(confirmations->shown(Alert::saveChanges));
-    EXPECT_EQ(model->editorTabs().selectedFileURL(), url("a.py"));
+    EXPECT_EQ(workspaceParts(*model).editorTabs.selectedFileURL(), url("a.py"));
     ASSERT_TRUE(confirmations->press(Alert::saveChanges, QStringLiteral("Don't Save")));
-    EXPECT_EQ(model->editorTabs().selectedFileURL(), url("b.py"));
+    EXPECT_EQ(workspaceParts(*model).editorTabs.selectedFileURL(), url("b.py"));
     EXPECT_EQ(read("a.py"), QByteArray("print('a.py')\n"));
     QTRY_VERIFY(!confirmations->shown(Alert::saveChanges));
 
@@ -391,22 +391,22 @@ TEST_F(WorkspaceWindowTest, SaveChangesAsksOnlyWithoutAutoSave)
     tabs->selectTab(url("a.py"));
     QTRY_VERIFY(confirmations->shown(Alert::saveChanges));
     ASSERT_TRUE(confirmations->press(Alert::saveChanges, QStringLiteral("Cancel")));
-    EXPECT_EQ(model->editorTabs().selectedFileURL(), url("b.py"));
-    EXPECT_TRUE(model->documentState().isDirty());
+    EXPECT_EQ(workspaceParts(*model).editorTabs.selectedFileURL(), url("b.py"));
+    EXPECT_TRUE(workspaceParts(*model).documentState.isDirty());
 
     // "Save" writes, then switches.
     tabs->selectTab(url("a.py"));
     QTRY_VERIFY(confirmations->shown(Alert::saveChanges));
     ASSERT_TRUE(confirmations->press(Alert::saveChanges, QStringLiteral("Save")));
-    QTRY_COMPARE(model->editorTabs().selectedFileURL(), std::optional(url("a.py")));
+    QTRY_COMPARE(workspaceParts(*model).editorTabs.selectedFileURL(), std::optional(url("a.py")));
     EXPECT_EQ(read("b.py"), QByteArray("mine\n"));
 
     // With autosave: no question, saved and switched.
     autoSave = true;
     type(*model, "a.py", QStringLiteral("auto\n"));
-    ASSERT_TRUE(model->documentState().isDirty());
+    ASSERT_TRUE(workspaceParts(*model).documentState.isDirty());
     tabs->selectTab(url("c.py"));
-    QTRY_COMPARE(model->editorTabs().selectedFileURL(), std::optional(url("c.py")));
+    QTRY_COMPARE(workspaceParts(*model).editorTabs.selectedFileURL(), std::optional(url("c.py")));
     EXPECT_EQ(read("a.py"), QByteArray("auto\n"));
     QCoreApplication::processEvents();
     EXPECT_FALSE(confirmations->shown(Alert::saveChanges));
@@ -416,7 +416,7 @@ TEST_F(WorkspaceWindowTest, SaveChangesAsksOnlyWithoutAutoSave)
 TEST_F(WorkspaceWindowTest, FileChangedOnDiskOverwriteWritesTheBufferReloadDiscardsIt)
 {
     auto model = makeSession();
-    model->editorTabs().openFile(url("a.py"));
+    workspaceParts(*model).editorTabs.openFile(url("a.py"));
     auto view = makeView(model);
     auto *confirmations = view->confirmations();
     auto changeOnDisk = [&](const QByteArray &bytes) {
@@ -427,28 +427,28 @@ TEST_F(WorkspaceWindowTest, FileChangedOnDiskOverwriteWritesTheBufferReloadDisca
 
     type(*model, "a.py", QStringLiteral("mine\n"));
     changeOnDisk("theirs\n");
-    model->documentSaving().saveSelectedFile();
+    workspaceParts(*model).documentSaving.saveSelectedFile();
     QTRY_VERIFY(confirmations->shown(Alert::fileChangedOnDisk));
     EXPECT_EQ(read("a.py"), QByteArray("theirs\n"));
     auto *box = confirmations->shown(Alert::fileChangedOnDisk);
     EXPECT_TRUE(box->findChild<QLabel *>() != nullptr);
     ASSERT_TRUE(confirmations->press(Alert::fileChangedOnDisk, QStringLiteral("Overwrite")));
     QTRY_COMPARE(read("a.py"), QByteArray("mine\n"));
-    QTRY_VERIFY(!model->documentSaving().isSaving());
-    EXPECT_FALSE(model->documentState().isDirty());
+    QTRY_VERIFY(!workspaceParts(*model).documentSaving.isSaving());
+    EXPECT_FALSE(workspaceParts(*model).documentState.isDirty());
     // Written once: no second prompt about the same change.
     QCoreApplication::processEvents();
-    EXPECT_FALSE(model->documentSaving().externalChangeConfirmationURL());
+    EXPECT_FALSE(workspaceParts(*model).documentSaving.externalChangeConfirmationURL());
     EXPECT_FALSE(confirmations->shown(Alert::fileChangedOnDisk));
 
     // Reload keeps the disk and drops the typing.
     type(*model, "a.py", QStringLiteral("typed again\n"));
     changeOnDisk("theirs again\n");
-    model->documentSaving().saveSelectedFile();
+    workspaceParts(*model).documentSaving.saveSelectedFile();
     QTRY_VERIFY(confirmations->shown(Alert::fileChangedOnDisk));
     ASSERT_TRUE(confirmations->press(Alert::fileChangedOnDisk, QStringLiteral("Reload from Disk")));
-    EXPECT_FALSE(model->documentState().isDirty());
-    QTRY_VERIFY(!model->documentSaving().isSaving());
+    EXPECT_FALSE(workspaceParts(*model).documentState.isDirty());
+    QTRY_VERIFY(!workspaceParts(*model).documentSaving.isSaving());
     EXPECT_EQ(read("a.py"), QByteArray("theirs again\n"));
     EXPECT_EQ(editor.calls.last(), QStringLiteral("replace"));
     EXPECT_EQ(editor.content, QStringLiteral("theirs again\n"));
@@ -463,30 +463,30 @@ TEST_F(WorkspaceWindowTest, AReadOnlyFileShowsItAndSaveAsksInstead)
     auto view = makeView(model);
     auto *card = view->centreArea()->editorCard();
     auto *confirmations = view->confirmations();
-    model->editorTabs().openFile(url("b.py"));
+    workspaceParts(*model).editorTabs.openFile(url("b.py"));
     card->refreshNow();
     EXPECT_TRUE(card->documentNotice()->isHidden()) << "a file the window writes as usual has no sign";
 
-    model->editorTabs().openFile(url("c.py"));
+    workspaceParts(*model).editorTabs.openFile(url("c.py"));
     card->refreshNow();
     EXPECT_FALSE(card->documentNotice()->isHidden());
     EXPECT_TRUE(card->documentNotice()->text().startsWith(QStringLiteral("Read-only")));
 
     // Unchanged, it needs no save: nothing is asked, nothing written.
-    model->documentSaving().saveSelectedFile();
-    QTRY_VERIFY(!model->documentSaving().isSaving());
+    workspaceParts(*model).documentSaving.saveSelectedFile();
+    QTRY_VERIFY(!workspaceParts(*model).documentSaving.isSaving());
     QCoreApplication::processEvents();
-    EXPECT_FALSE(model->documentSaving().readOnlySaveConfirmationURL());
+    EXPECT_FALSE(workspaceParts(*model).documentSaving.readOnlySaveConfirmationURL());
     EXPECT_FALSE(confirmations->shown(Alert::saveReadOnly));
 
     type(*model, "c.py", QStringLiteral("mine\n"));
-    model->documentSaving().saveSelectedFile();
+    workspaceParts(*model).documentSaving.saveSelectedFile();
     QTRY_VERIFY(confirmations->shown(Alert::saveReadOnly));
     EXPECT_EQ(read("c.py"), QByteArray("print('c.py')\n"));
     EXPECT_EQ(QFileInfo(file("c.py")).permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther), 0);
     ASSERT_TRUE(confirmations->press(Alert::saveReadOnly, QStringLiteral("Cancel")));
-    EXPECT_FALSE(model->documentSaving().readOnlySaveConfirmationURL());
-    EXPECT_TRUE(model->documentState().isDirty()) << "the edit is kept for a save elsewhere";
+    EXPECT_FALSE(workspaceParts(*model).documentSaving.readOnlySaveConfirmationURL());
+    EXPECT_TRUE(workspaceParts(*model).documentState.isDirty()) << "the edit is kept for a save elsewhere";
 }
 
 // A file over the large-file size is asked about; opened, it says it is read-only.
@@ -499,7 +499,7 @@ TEST_F(WorkspaceWindowTest, TheRecoveryQuestionWaitsForItsWindowAndIsModalToIt)
     QuelboRecoveryCopyStore::shared().write(file("a.py"), QStringLiteral("kept edits\n"), std::nullopt);
     QuelboRecoveryCopyStore::shared().flush();
     auto model = makeSession();
-    ASSERT_FALSE(model->documentSaving().recoveryOffers().isEmpty());
+    ASSERT_FALSE(workspaceParts(*model).documentSaving.recoveryOffers().isEmpty());
     QWidget window;
     // Made before it is put into its window, as a project window makes it.
     auto *view = new QuelboWorkspaceView(QuelboWorkspaceWindowParts::fromSession(model));
@@ -573,10 +573,10 @@ TEST_F(WorkspaceWindowTest, ALargeFileIsAskedAboutThenShownReadOnly)
     auto view = makeView(model);
     auto *card = view->centreArea()->editorCard();
     auto *confirmations = view->confirmations();
-    model->editorTabs().openFile(url("big.log"));
+    workspaceParts(*model).editorTabs.openFile(url("big.log"));
     QTRY_VERIFY(confirmations->shown(Alert::openLargeFile));
     ASSERT_TRUE(confirmations->press(Alert::openLargeFile, QStringLiteral("Open Read-Only")));
-    QTRY_COMPARE(model->editorTabs().selectedFileURL(), std::optional(url("big.log")));
+    QTRY_COMPARE(workspaceParts(*model).editorTabs.selectedFileURL(), std::optional(url("big.log")));
     card->refreshNow();
     EXPECT_FALSE(card->documentNotice()->isHidden());
     EXPECT_EQ(card->documentNotice()->text(),
@@ -629,7 +629,7 @@ TEST_F(WorkspaceWindowTest, TheNotTrustedEnvironmentAsksTheTrustQuestionAgain)
     auto view = makeView(model);
     auto &packages = model.session->services().packages();
     QTRY_VERIFY(model->helper().helperStatusChecked);
-    model->helperStatus().setEnvironmentStatus(QStringLiteral("Project .venv not trusted"));
+    workspaceParts(*model).helperStatus.setEnvironmentStatus(QStringLiteral("Project .venv not trusted"));
     auto *status = view->statusBar();
     status->refreshNow();
     QuelboChromeButton *environment = nullptr;
@@ -641,7 +641,7 @@ TEST_F(WorkspaceWindowTest, TheNotTrustedEnvironmentAsksTheTrustQuestionAgain)
 
     environment->click();
     QTRY_VERIFY(view->confirmations()->shown(Alert::trustFolder));
-    EXPECT_FALSE(model->projectSettingsModel().state().projectSettingsPresented);
+    EXPECT_FALSE(workspaceParts(*model).projectSettingsModel.state().projectSettingsPresented);
     ASSERT_TRUE(view->confirmations()->press(Alert::trustFolder, QStringLiteral("Don't Trust")));
     EXPECT_FALSE(packages.state().folderTrustAsked);
 
@@ -666,7 +666,7 @@ TEST_F(WorkspaceWindowTest, ProjectSettingsDialogWaitsForItsSnapshotThenHostsThe
         return FakeHelper::Response{404, QByteArrayLiteral(R"({"ok":false,"stderr":"unknown route"})")};
     });
     auto view = makeView(model);
-    model->projectSettingsModel().editRunConfigurations();
+    workspaceParts(*model).projectSettingsModel.editRunConfigurations();
     QTRY_VERIFY(view->confirmations()->shown(Dialog::projectSettings));
     auto *sheet = qobject_cast<QuelboProjectSettingsDialog *>(view->confirmations()->shown(Dialog::projectSettings));
     ASSERT_TRUE(sheet);
@@ -677,7 +677,7 @@ TEST_F(WorkspaceWindowTest, ProjectSettingsDialogWaitsForItsSnapshotThenHostsThe
     EXPECT_GE(sheet->height(), 460);
     EXPECT_TRUE(settingsView.sections.isEmpty());
 
-    model->helperStatus().setSettingsSnapshot(QuelboProjectSnapshot{});
+    workspaceParts(*model).helperStatus.setSettingsSnapshot(QuelboProjectSnapshot{});
     ASSERT_TRUE(sheet->settingsView());
     EXPECT_TRUE(sheet->settingsView()->isVisible());
     EXPECT_FALSE(sheet->waitingView()->isVisible());
@@ -688,31 +688,31 @@ TEST_F(WorkspaceWindowTest, ProjectSettingsDialogWaitsForItsSnapshotThenHostsThe
     EXPECT_EQ(sheet->settingsView()->size(), sheet->size());
     EXPECT_EQ(settingsView.sections, QList{QuelboProjectSettingsSection::run});
     // Later changes keep the one view and whatever was typed into it.
-    Q_EMIT model->helperStatus().changed();
+    Q_EMIT workspaceParts(*model).helperStatus.changed();
     EXPECT_EQ(settingsView.sections.size(), 1);
 
     // The sheet's own close keeps the snapshot.
     sheet->reject();
     QTRY_VERIFY(!view->confirmations()->shown(Dialog::projectSettings));
-    EXPECT_FALSE(model->projectSettingsModel().state().projectSettingsPresented);
+    EXPECT_FALSE(workspaceParts(*model).projectSettingsModel.state().projectSettingsPresented);
     EXPECT_TRUE(model->helper().projectSettingsSnapshot);
 
     // Every opening reads afresh: the sheet waits again until a snapshot comes.
-    QuelboWorkspaceOperations::showProjectSettings(model->projectSettingsModel());
+    QuelboWorkspaceOperations::showProjectSettings(workspaceParts(*model).projectSettingsModel);
     QTRY_VERIFY(view->confirmations()->shown(Dialog::projectSettings));
     sheet = qobject_cast<QuelboProjectSettingsDialog *>(view->confirmations()->shown(Dialog::projectSettings));
     ASSERT_TRUE(sheet);
     EXPECT_FALSE(model->helper().projectSettingsSnapshot);
     EXPECT_TRUE(sheet->waitingView()->isVisible());
     EXPECT_EQ(settingsView.sections.size(), 1);
-    model->helperStatus().setSettingsSnapshot(QuelboProjectSnapshot{});
+    workspaceParts(*model).helperStatus.setSettingsSnapshot(QuelboProjectSnapshot{});
     QTRY_COMPARE(settingsView.sections.size(), 2);
     EXPECT_EQ(settingsView.sections.last(), QuelboProjectSettingsSection::interpreter);
 
     // Cancel closes it and forgets the snapshot.
     settingsView.actions.cancel();
     QTRY_VERIFY(!view->confirmations()->shown(Dialog::projectSettings));
-    EXPECT_FALSE(model->projectSettingsModel().state().projectSettingsPresented);
+    EXPECT_FALSE(workspaceParts(*model).projectSettingsModel.state().projectSettingsPresented);
     EXPECT_FALSE(model->helper().projectSettingsSnapshot);
     EXPECT_FALSE(settingsView.actions.openHelperDownload) << "no installer download to offer here";
 }
@@ -722,7 +722,7 @@ TEST_F(WorkspaceWindowTest, ProjectSettingsDialogReadsTheSnapshotThroughTheModel
     SettingsViewDouble settingsView(*surfaces);
     auto model = makeSession();
     auto view = makeView(model);
-    QuelboWorkspaceOperations::showProjectSettings(model->projectSettingsModel());
+    QuelboWorkspaceOperations::showProjectSettings(workspaceParts(*model).projectSettingsModel);
     QTRY_VERIFY_WITH_TIMEOUT(!settingsView.sections.isEmpty(), 30000);
     EXPECT_TRUE(model->helper().projectSettingsSnapshot);
     auto *sheet = qobject_cast<QuelboProjectSettingsDialog *>(view->confirmations()->shown(Dialog::projectSettings));
@@ -735,8 +735,8 @@ TEST_F(WorkspaceWindowTest, ProjectSettingsRequestWithoutASettingsViewShowsNothi
     surfaces->projectSettingsView = nullptr;
     auto model = makeSession();
     auto view = makeView(model);
-    QuelboWorkspaceOperations::showProjectSettings(model->projectSettingsModel());
-    QTRY_VERIFY(!model->projectSettingsModel().state().projectSettingsPresented);
+    QuelboWorkspaceOperations::showProjectSettings(workspaceParts(*model).projectSettingsModel);
+    QTRY_VERIFY(!workspaceParts(*model).projectSettingsModel.state().projectSettingsPresented);
     EXPECT_FALSE(view->confirmations()->shown(Dialog::projectSettings));
 }
 
@@ -766,7 +766,7 @@ TEST_F(WorkspaceWindowTest, DetachedTerminalOpenedTwiceIsOneWindow)
     // The terminal session's start and stop are recorded, not sent to a Helper.
     workspaceParts(*model).terminalsModel.setSessionDriver(&terminals);
     auto view = makeView(model);
-    model->layoutModel().dockPanel(QuelboResultsSurface::terminal);
+    workspaceParts(*model).layoutModel.dockPanel(QuelboResultsSurface::terminal);
     auto *dock = view->centreArea()->dock();
     dock->refreshNow();
     ASSERT_EQ(dock->surface(), QuelboResultsSurface::terminal);
@@ -792,7 +792,7 @@ TEST_F(WorkspaceWindowTest, DockingADetachedPanelClosesItsWindowAndShowsItDocked
 {
     auto model = makeSession();
     auto view = makeView(model);
-    model->layoutModel().dockPanel(QuelboResultsSurface::tests);
+    workspaceParts(*model).layoutModel.dockPanel(QuelboResultsSurface::tests);
     view->centreArea()->dock()->refreshNow();
     view->centreArea()->dock()->movePanel();
     auto *window = QuelboDetachedPanelView::find(QuelboWorkspacePanelID::tests, *model);
@@ -816,7 +816,7 @@ TEST_F(WorkspaceWindowTest, GitMenuFormFollowsTheRepositoryAndHelperVersion)
 {
     auto model = makeSession();
     QuelboGitActionsController git(
-        {model->gitWindow(), model->layoutModel(), model.session->services().git(), model.session->services().workingTree()});
+        {model->gitWindow(), workspaceParts(*model).layoutModel, model.session->services().git(), model.session->services().workingTree()});
     EXPECT_EQ(git.itemTitles(), QStringList{QStringLiteral("Create Local Git Repository\u2026")});
 
     QDir().mkpath(file(".git"));
@@ -825,13 +825,13 @@ TEST_F(WorkspaceWindowTest, GitMenuFormFollowsTheRepositoryAndHelperVersion)
     EXPECT_FALSE(titles.contains(QStringLiteral("Fetch")));
     EXPECT_TRUE(titles.contains(QStringLiteral("Push\u2026")));
 
-    model->helperStatus().reportStatus(true, QStringLiteral("0.10.0"));
+    workspaceParts(*model).helperStatus.reportStatus(true, QStringLiteral("0.10.0"));
     titles = git.itemTitles();
     EXPECT_EQ(titles.mid(0, 3), (QStringList{"Switch Branch", "Merge Branch", QStringLiteral("New Branch\u2026")}));
     EXPECT_TRUE(titles.contains(QStringLiteral("Pull with Rebase")));
     EXPECT_FALSE(titles.contains(QStringLiteral("Update Helper for Branches and Pull\u2026")));
 
-    model->helperStatus().reportStatus(true, QStringLiteral("0.4.12"));
+    workspaceParts(*model).helperStatus.reportStatus(true, QStringLiteral("0.4.12"));
     EXPECT_EQ(git.itemTitles().first(), QStringLiteral("Update Helper for Branches and Pull\u2026"));
     git.updateHelperForBranches();
     EXPECT_TRUE(model->helper().helperSetupPresented);
@@ -863,7 +863,7 @@ TEST_F(WorkspaceWindowTest, SplitterDragEndStoresAllFourSizes)
 TEST_F(WorkspaceWindowTest, ANarrowWindowKeepsTheEditorUsable)
 {
     auto model = makeSession();
-    model->layoutModel().dockPanel(QuelboResultsSurface::run);
+    workspaceParts(*model).layoutModel.dockPanel(QuelboResultsSurface::run);
     auto view = makeView(model);
     ASSERT_TRUE(model->layout().sidebarVisible && model->layout().aiVisible);
     QuelboWorkspaceCentreArea *centre = view->centreArea();
@@ -923,12 +923,12 @@ TEST_F(WorkspaceWindowTest, ANarrowWindowKeepsTheEditorUsable)
     // At the smallest size a column chosen from the menu is shown: the other
     // gives way to it, and back when that one is chosen again.
     view->resize(640, 600);
-    model->layoutModel().showRightColumn(QuelboRightColumnSurface::services);
+    workspaceParts(*model).layoutModel.showRightColumn(QuelboRightColumnSurface::services);
     QCoreApplication::processEvents();
     EXPECT_TRUE(view->rightColumn()->isVisible());
     EXPECT_FALSE(centre->topPanel()->isVisible());
     EXPECT_EQ(centre->editorCard()->width(), 301);
-    model->layoutModel().showToolWindow(QuelboToolWindowID::project);
+    workspaceParts(*model).layoutModel.showToolWindow(QuelboToolWindowID::project);
     EXPECT_TRUE(QTest::qWaitFor([&] { return centre->topPanel()->isVisible(); }, 2000));
     EXPECT_FALSE(view->rightColumn()->isVisible());
 }
@@ -939,16 +939,16 @@ TEST_F(WorkspaceWindowTest, EditorCardShowsWelcomeImageAndNotices)
     auto model = makeSession();
     auto view = makeView(model);
     auto *card = view->centreArea()->editorCard();
-    for (const QUrl &open : QList<QUrl>(model->editorTabs().openFiles()))
-        model->editorTabs().closeFileWithoutSaving(open);
+    for (const QUrl &open : QList<QUrl>(workspaceParts(*model).editorTabs.openFiles()))
+        workspaceParts(*model).editorTabs.closeFileWithoutSaving(open);
     card->refreshNow();
     EXPECT_TRUE(qobject_cast<QuelboWelcomeView *>(card->contentWidget()));
     // "Create New File" makes untitled.py and opens it.
     qobject_cast<QuelboWelcomeView *>(card->contentWidget())->createFileButton()->click();
-    QTRY_COMPARE(model->editorTabs().selectedFileURL(), std::optional(url("untitled.py")));
+    QTRY_COMPARE(workspaceParts(*model).editorTabs.selectedFileURL(), std::optional(url("untitled.py")));
 
-    model->editorTabs().openFile(url("b.py"));
-    model->editorTabs().setEditorViewMode(QuelboEditorViewMode::preview, url("b.py"));
+    workspaceParts(*model).editorTabs.openFile(url("b.py"));
+    workspaceParts(*model).editorTabs.setEditorViewMode(QuelboEditorViewMode::preview, url("b.py"));
     card->refreshNow();
     EXPECT_EQ(card->content().kind, QuelboEditorAreaContent::Kind::editor); // a .py file has no preview mode
 }
@@ -961,8 +961,8 @@ TEST_F(WorkspaceWindowTest, TheKeyboardFollowsTheOpenedFileAndNeverStaysOnAHidde
     auto model = sessionWithAnEditorDouble();
     auto view = makeView(model);
     auto *card = view->centreArea()->editorCard();
-    for (const QUrl &open : QList<QUrl>(model->editorTabs().openFiles()))
-        model->editorTabs().closeFileWithoutSaving(open);
+    for (const QUrl &open : QList<QUrl>(workspaceParts(*model).editorTabs.openFiles()))
+        workspaceParts(*model).editorTabs.closeFileWithoutSaving(open);
     card->refreshNow();
     auto *welcome = qobject_cast<QuelboWelcomeView *>(card->contentWidget());
     ASSERT_TRUE(welcome);
@@ -975,7 +975,7 @@ TEST_F(WorkspaceWindowTest, TheKeyboardFollowsTheOpenedFileAndNeverStaysOnAHidde
         return focused && focused->objectName() == QStringLiteral("editorDouble");
     };
 
-    model->editorTabs().openFile(url("a.py"));
+    workspaceParts(*model).editorTabs.openFile(url("a.py"));
     card->refreshNow();
     EXPECT_TRUE(QTest::qWaitFor(editorHasFocus, 5000)) << "the editor took the keyboard from the welcome page";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
@@ -986,7 +986,7 @@ TEST_F(WorkspaceWindowTest, TheKeyboardFollowsTheOpenedFileAndNeverStaysOnAHidde
     card->tabBar()->setFocusPolicy(Qt::StrongFocus);
     card->tabBar()->setFocus();
     ASSERT_FALSE(editorHasFocus());
-    model->editorTabs().openFile(url("b.py"));
+    workspaceParts(*model).editorTabs.openFile(url("b.py"));
     card->refreshNow();
     EXPECT_TRUE(QTest::qWaitFor(editorHasFocus, 5000)) << "the editor took the keyboard for the opened file";
 
@@ -995,7 +995,7 @@ TEST_F(WorkspaceWindowTest, TheKeyboardFollowsTheOpenedFileAndNeverStaysOnAHidde
     field->show();
     field->setFocus();
     ASSERT_TRUE(field->hasFocus());
-    model->editorTabs().openFile(url("c.py"));
+    workspaceParts(*model).editorTabs.openFile(url("c.py"));
     card->refreshNow();
     QTest::qWait(50);
     EXPECT_TRUE(field->hasFocus());
@@ -1026,7 +1026,7 @@ TEST_F(WorkspaceWindowTest, TheWindowStartsWithTheKeyboardInTheEditorAndARowClic
     tree->show();
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(1)).center());
     ASSERT_TRUE(tree->hasFocus());
-    model->editorTabs().openFile(url("b.py"));
+    workspaceParts(*model).editorTabs.openFile(url("b.py"));
     card->refreshNow();
     QTest::qWait(50);
     EXPECT_TRUE(tree->hasFocus()) << "the opened file left the arrows to the tree";
@@ -1094,7 +1094,7 @@ TEST_F(WorkspaceWindowTest, AShortEditorAreaScrollsTheWelcomeInsteadOfPilingItsB
 TEST_F(WorkspaceWindowTest, StatusBarFollowsTheModel)
 {
     auto model = makeSession();
-    model->editorTabs().openFile(url("a.py"));
+    workspaceParts(*model).editorTabs.openFile(url("a.py"));
     auto view = makeView(model);
     auto *status = view->statusBar();
     view->centreArea()->dock()->minimizePanel();
@@ -1104,7 +1104,7 @@ TEST_F(WorkspaceWindowTest, StatusBarFollowsTheModel)
     type(*model, "a.py", QStringLiteral("x = 1\n"));
     status->refreshNow();
     EXPECT_EQ(status->shownStatusText(), QStringLiteral("a.py \u2014 modified"));
-    model->layoutModel().dockPanel(QuelboResultsSurface::run);
+    workspaceParts(*model).layoutModel.dockPanel(QuelboResultsSurface::run);
     status->refreshNow();
     EXPECT_FALSE(status->resultsButtonShown());
     // An editor action's status shows without any change of the window
@@ -1123,11 +1123,11 @@ TEST_F(WorkspaceWindowTest, ANarrowStatusBarLeavesItemsOutAndShowsTheRestWhole)
 {
     using Item = QuelboStatusBarLayout::Item;
     auto model = makeSession();
-    model->editorTabs().openFile(url("a.py"));
+    workspaceParts(*model).editorTabs.openFile(url("a.py"));
     auto view = makeView(model);
     auto *status = view->statusBar();
     QTRY_VERIFY(model->helper().helperStatusChecked);
-    model->helperStatus().setEnvironmentStatus(QStringLiteral("Project .venv not created"));
+    workspaceParts(*model).helperStatus.setEnvironmentStatus(QStringLiteral("Project .venv not created"));
     view->centreArea()->dock()->minimizePanel();
     status->refreshNow();
     const auto wholeWidths = [&] {
@@ -1152,7 +1152,7 @@ TEST_F(WorkspaceWindowTest, ANarrowStatusBarLeavesItemsOutAndShowsTheRestWhole)
         EXPECT_TRUE(status->shownItems().contains(kept));
     EXPECT_GE(status->statusTextGeometry().width(),
               QFontMetrics(QuelboStyle::font(QuelboTextSize::footnote)).horizontalAdvance(status->shownStatusText()));
-    EXPECT_TRUE(status->statusToolTip().contains(QStringLiteral("Line endings \u00b7 ") + model->documentState().editorStatus().lineEnding))
+    EXPECT_TRUE(status->statusToolTip().contains(QStringLiteral("Line endings \u00b7 ") + workspaceParts(*model).documentState.editorStatus().lineEnding))
         << status->statusToolTip().toStdString();
 
     // Wide again, every item is back.
@@ -1162,7 +1162,7 @@ TEST_F(WorkspaceWindowTest, ANarrowStatusBarLeavesItemsOutAndShowsTheRestWhole)
 
     // An environment that only repeats the status text is not said twice.
     ASSERT_EQ(status->shownStatusText(), QStringLiteral("Quelbo Helper is not running"));
-    model->helperStatus().setEnvironmentStatus(QStringLiteral("Quelbo Helper is not running"));
+    workspaceParts(*model).helperStatus.setEnvironmentStatus(QStringLiteral("Quelbo Helper is not running"));
     status->refreshNow();
     EXPECT_FALSE(status->shownItems().contains(Item::environment));
 }
@@ -1175,7 +1175,7 @@ TEST_F(WorkspaceWindowTest, ALongEnvironmentStatusLeavesTheStatusTextItsRoom)
     auto view = makeView(model);
     auto *status = view->statusBar();
     QTRY_VERIFY(model->helper().helperStatusChecked);
-    model->helperStatus().setEnvironmentStatus(
+    workspaceParts(*model).helperStatus.setEnvironmentStatus(
         QStringLiteral("3.11.7 \u00b7 ") + home.path() + QStringLiteral("/.venv \u00b7 Package versions unavailable: ")
         + home.path() + QStringLiteral("/.venv/bin/python: No module named pip\nSee the log for the whole output of the tool."));
     status->refreshNow();
@@ -1219,14 +1219,14 @@ TEST_F(WorkspaceWindowTest, ALongProjectNameGivesWayToTheRunControls)
     QuelboWorkspaceSession model(QUrl::fromLocalFile(folder), QuelboWorkspaceSession::Services{services(), {}, &registry});
     QTRY_VERIFY(model.model().helper().helperStatusChecked);
     QuelboWorkspaceModel &workspace = model.model();
-    QuelboGitActionsController git({workspace.gitWindow(), workspace.layoutModel(), model.services().git(), model.services().workingTree()});
+    QuelboGitActionsController git({workspace.gitWindow(), workspaceParts(workspace).layoutModel, model.services().git(), model.services().workingTree()});
     // Placed by the window as a child, so narrower than its ideal width.
     QWidget window;
     window.resize(1400, 100);
     QuelboWorkspaceWindowSurfaces surfaces(model);
     auto &toolbar =
-        *new QuelboWorkspaceToolbar({workspace.projectURL(), workspace.editorTabs(), workspaceParts(workspace).runModel, workspaceParts(workspace).terminalsModel,
-                                     workspace.gitModel(), workspace.helperStatus(), workspace.projectSettingsModel(), workspace.layoutModel(),
+        *new QuelboWorkspaceToolbar({workspace.projectURL(), workspaceParts(workspace).editorTabs, workspaceParts(workspace).runModel, workspaceParts(workspace).terminalsModel,
+                                     workspaceParts(workspace).gitModel, workspaceParts(workspace).helperStatus, workspaceParts(workspace).projectSettingsModel, workspaceParts(workspace).layoutModel,
                                      workspace.projectStore(), model.execution(), model.services().workingTree(), git, surfaces},
                                     &window);
     window.show();
@@ -1254,7 +1254,7 @@ TEST_F(WorkspaceWindowTest, EveryGutterButtonFitsTheDockOfANewWindow)
     auto view = makeView(model);
     view->resize(1060, 760);
     for (const QuelboResultsSurface surface : {QuelboResultsSurface::debug, QuelboResultsSurface::console, QuelboResultsSurface::run}) {
-        model->layoutModel().dockPanel(surface);
+        workspaceParts(*model).layoutModel.dockPanel(surface);
         QCoreApplication::processEvents();
         auto *dock = view->findChild<QuelboResultsDock *>();
         ASSERT_TRUE(dock && dock->isVisible());
@@ -1283,7 +1283,7 @@ TEST_F(WorkspaceWindowTest, TheCheckerStartsAheadOnlyForAProjectThatUsesIt)
         session->model().projectStore().project.languageServerEnabled = enabled;
         auto window = std::make_unique<QuelboProjectWindow>(session);
         window->show();
-        session->model().editorTabs().openFile(url("a.py"));
+        workspaceParts(session->model()).editorTabs.openFile(url("a.py"));
         const bool started = QTest::qWaitFor([&] { return !pool.serverProcessIds().isEmpty(); }, enabled ? 30000 : 3000);
         EXPECT_EQ(started, enabled);
         window->close();

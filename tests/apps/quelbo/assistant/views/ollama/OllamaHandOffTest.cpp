@@ -13,6 +13,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ protected:
 TEST_F(OllamaHandOffTest, UseInAIAssistantSwitchesTheWindowsAssistantAndShowsIt)
 {
     auto workspace = makeSession();
-    workspace->layoutModel().showRightColumn(QuelboRightColumnSurface::ollama);
+    workspaceParts(*workspace).layoutModel.showRightColumn(QuelboRightColumnSurface::ollama);
     QuelboAssistantChatModel &assistant = workspace.session->assistantChat();
     assistant.selectProvider(QuelboAssistantProviderID::gemini);
     auto surface = surfaceFor(workspace, 380);

@@ -21,6 +21,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ TEST_F(OllamaWindowTest, ConnectsInTheRightColumnAndHandsAModelToTheAssistant)
     ollama->route("GET", "/library/api/tags",
                   TestHttpServer::Response{200, {}, R"({"models":[{"name":"llama3.2:latest","size":2019393189},{"name":"mistral:7b","size":4113301824}]})"});
     auto session = makeSession();
-    session->layoutModel().showRightColumn(QuelboRightColumnSurface::ollama);
+    workspaceParts(*session).layoutModel.showRightColumn(QuelboRightColumnSurface::ollama);
     QuelboWorkspaceView window(QuelboWorkspaceWindowParts::fromSession(session));
     window.resize(1280, 800);
     window.show();
@@ -120,7 +121,7 @@ TEST_F(OllamaWindowTest, AThemeChangeKeepsTheRunningDownloadInView)
     };
     const QuelboAppTheme before = QuelboThemeManager::shared().selectedTheme();
     auto session = makeSession();
-    session->layoutModel().showRightColumn(QuelboRightColumnSurface::ollama);
+    workspaceParts(*session).layoutModel.showRightColumn(QuelboRightColumnSurface::ollama);
     QuelboWorkspaceView window(QuelboWorkspaceWindowParts::fromSession(session));
     window.resize(1280, 800);
     window.show();
