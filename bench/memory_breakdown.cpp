@@ -18,8 +18,9 @@
 // With QUELBO_MEMORY_TYPE=1 the benchmark types a key into the editor once
 // the window settled, as a user would, so the language server is started
 // before it is read. QUELBO_COMPARE_PROGRAM=<another build>/bin/quelbo adds
-// that build's window to the same run. Run from build/bench/ with
-// everything built.
+// that build's window (with that build's Helper) to the same run; Kate, when
+// installed, opens the same ten files in the same run. Run from
+// build/bench/ with everything built.
 //
 // Measured on a copy of Python 3.11's standard library (652 files), ten
 // files open, on a machine shared with other builds (the libraries' PSS
@@ -33,6 +34,12 @@
 // PSS, 96-105 USS; the bare Qt window 7-8 MB. A desktop editor's
 // figure measured elsewhere, 65-107 MB, was not measured here: the tree is at
 // the bare web window's floor, within 1.5x of 107 MB but not of 65.
+// With a key typed, 60 s after the window settled, at a load of 17-27, two
+// runs: the tree without the language server 136-138 MB PSS, 99 USS (the
+// application 81-82, the renderer 30, the zygotes 15, the warm run process
+// 11); Kate in the same run 100 MB PSS, 83 USS, so 1.4x of Kate's PSS; the
+// bare web window 136-147. The language server, its young generation capped
+// at 4 MiB a half: 82-83 MB, the build before 88-117 MB in the same runs.
 #include "SettledWindows.h"
 
 
@@ -126,14 +133,15 @@ Row rowOf(pid_t pid, const ProcessStat &stat, pid_t application, const std::map<
 
 // Types one letter and takes it back in the window's editor, so that what
 // starts when the window is first used (the language server) has started.
-void useTheWindow(const QProcessEnvironment &environment, qint64 pid)
+void useTheWindow(const QProcessEnvironment &environment, const QString &program)
 {
     QProcess tool;
     tool.setProcessEnvironment(environment);
     // The display runs no window manager, which activating a window would
-    // wait for: the keyboard is given to the window directly.
-    tool.start("xdotool", {"search", "--sync", "--onlyvisible", "--pid", QString::number(pid), "windowfocus", "--sync",
-                           "key", "--clearmodifiers", "x", "BackSpace"});
+    // wait for: the keyboard is given to the window directly. A Qt window's
+    // class is its program's name.
+    tool.start("xdotool", {"search", "--sync", "--onlyvisible", "--class", QFileInfo(program).fileName(), "windowfocus",
+                           "--sync", "key", "--clearmodifiers", "x", "BackSpace"});
     tool.waitForFinished(20000);
 }
 
@@ -141,7 +149,7 @@ void reportMemory(benchmark::State &state, QProcess &process, const Home &home)
 {
     process.setStandardErrorFile(QProcess::nullDevice());
     if (qEnvironmentVariableIntValue("QUELBO_MEMORY_TYPE") == 1)
-        useTheWindow(home.environment, process.processId());
+        useTheWindow(home.environment, process.program());
     QThread::sleep(waitSeconds());
     const pid_t application = pid_t(process.processId());
     const pid_t helper = pid_t(home.helper.processId());

@@ -5,12 +5,16 @@
       Prints every colour literal, literal point or pixel size, literal
       margin, spacing or spacer and literal border width of a style sheet in
       ROOT/apps outside the token files and the declared palette
-      files, and fails when there is one.
+      files, and every named colour: one read off a palette by its hue
+      (`ink.palette.gold`) or by the name of a tone (`ink.secondaryText()`)
+      instead of asked for by its QuelboColourRole; and fails when there is one.
   quelbo-style.py rewrite ROOT
       Replaces the literals it can replace mechanically with the nearest
-      token: font sizes, layout margins and spacings, and the padding and
-      margins of style sheets. Running it again changes nothing. Colours and
-      what it cannot place are left for a person; `check` lists them.
+      token: font sizes, layout margins and spacings, the padding and
+      margins of style sheets, and the chrome colours' hues and named tones
+      with their roles (`ink.colour(QuelboColourRole::highlight)`). Running it
+      again changes nothing. Colour literals and what it cannot place are
+      left for a person; `check` lists them.
 
 The palette file (by default ROOT/tools/quelbo-style-palettes) names the files
 that really are palettes, one "path: why" a line; their literals are the data.
@@ -89,6 +93,17 @@ BORDER_PIXELS = re.compile(r"(?<![\w.(%])(\d+)px\b")
 BORDER_WIDTH = re.compile(r"(?<![\w.(%])(\d+)px\s+(?:solid|dashed|dotted|double)\b")
 PIXEL_SIZE_CALL = re.compile(r"\bsetPixelSize\s*\(")
 SPACER = re.compile(r"\bQSpacerItem\s*(?:\w+\s*)?[({]")
+# Views ask for colours by role. A hue read off a palette (ink.palette.gold,
+# palette().blue, p.gold) or one of the chrome colours' old named tones is the
+# other way of asking, refused; a QColor's blue() is a channel, not a hue.
+HUE_ROLES = {"blue": "accent", "gold": "highlight", "panel": "panel", "canvas": "canvas"}
+TONE_ROLES = {"primaryText": "text", "secondaryText": "muted", "tertiaryText": "faint", "hairline": "hairline",
+              "dividerLine": "divider", "hoverFill": "hover"}
+PALETTE_HUE = re.compile(r"(?:\bpalette\s*(?:\(\s*\))?\s*\.\s*(?:blue|gold|panel|canvas)|\.\s*(?:blue|gold))\b(?!\s*\()")
+NAMED_TONE = re.compile(r"(?:\.|->)\s*(?:%s)\s*\(" % "|".join(TONE_ROLES))
+# What the rewrite replaces: a hue of the chrome colours' palette, and a named tone.
+INK_HUE = re.compile(r"(\.|->)palette\.(blue|gold|panel|canvas)\b(?!\s*\()")
+INK_TONE = re.compile(r"(\.|->)(%s)\(\s*\)" % "|".join(TONE_ROLES))
 STRING_SPACING = re.compile(r"\b((?:padding|margin)(?:-(?:left|right|top|bottom))?|spacing)\s*:\s*([^;{}\"]*)")
 PIXELS = re.compile(r"(?<![\w.(])(\d+)px\b")
 
@@ -385,6 +400,10 @@ def breaches(path, text, helpers):
         found.append((s, "literal spacing", "style sheet %dpx" % pixels))
     for s in sheet_border_literals(text, strings):
         found.append((s, "literal border width", "style sheet border"))
+    for m in PALETTE_HUE.finditer(masked):
+        found.append((m.start(), "named colour", re.sub(r"\s+", "", m.group(0))))
+    for m in NAMED_TONE.finditer(masked):
+        found.append((m.start(), "named colour", re.sub(r"\s+", "", m.group(0))))
     for name, s, number in pixel_size_literals(masked):
         found.append((s, "literal point size" if name == "setPixelSize" else "literal spacing", "%s(%s" % (name, number)))
     # A helper named like a font is found both ways; one report for each place.
@@ -449,7 +468,7 @@ def check(root, palettes_file):
     if problems:
         summary = ", ".join("%d %ss" % (counts[rule], rule) for rule in sorted(counts))
         print("Style literals outside apps/quelbo/foundation/QuelboStyle.h (%s); take them from the style's tokens"
-              " (QuelboTextSize, QuelboSpacing, QuelboLine, QuelboColourRole):" % summary)
+              " (QuelboTextSize, QuelboSpacing, QuelboLine) and ask for colours by QuelboColourRole:" % summary)
         for problem in problems:
             print("  " + problem)
     missing = sorted(set(palettes) - seen)
@@ -494,6 +513,11 @@ def rewrite_text(relative, text, helpers):
         step = spacing_name(round(float(number)))
         if step:
             spans.append((s, e, "QuelboSpacing::" + step))
+    # The chrome colours' hues and named tones: the role each one is.
+    for m in INK_HUE.finditer(masked):
+        spans.append((m.start(), m.end(), "%scolour(QuelboColourRole::%s)" % (m.group(1), HUE_ROLES[m.group(2)])))
+    for m in INK_TONE.finditer(masked):
+        spans.append((m.start(), m.end(), "%scolour(QuelboColourRole::%s)" % (m.group(1), TONE_ROLES[m.group(2)])))
     text = replace_spans(text, spans)
 
     # Style sheets: pixels of padding and margins become space(NAME), and the

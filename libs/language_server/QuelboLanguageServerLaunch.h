@@ -27,10 +27,10 @@ struct QuelboLanguageServerLaunch {
 inline constexpr int quelboLanguageServerHeapMiB = 1536;
 
 // The most each half of node's young generation may grow to, in MiB. Node's
-// default for a heap this size (16) keeps some 35-45 MB more of a project's
-// server resident after its first analysis (bench/memory_breakdown); halves
-// of 1 or 2 MiB cost that analysis about a third more processor time, 4 no
-// more than the runs vary.
+// default for a heap this size (16) keeps 25-35 MB more of a server resident
+// once it has analysed a large module (asyncio's base events, SQLAlchemy's
+// session), less for small ones; halves of 1 or 2 MiB cost that analysis
+// about a third more processor time, 4 no more than the runs vary.
 inline constexpr int quelboLanguageServerSemiSpaceMiB = 4;
 
 // The environment ("NAME=value") with NODE_OPTIONS capping the heap and the

@@ -52,7 +52,7 @@ protected:
         const qreal opacity = isEnabled() ? (isDown() ? 0.6 : 1.0) : 0.45;
         p.setOpacity(opacity);
         const int dpr = int(std::ceil(devicePixelRatioF()));
-        QImage symbol = QuelboIcons::render(symbol_, ink.palette.blue, kSymbolSize * dpr);
+        QImage symbol = QuelboIcons::render(symbol_, ink.colour(QuelboColourRole::accent), kSymbolSize * dpr);
         symbol.setDevicePixelRatio(dpr);
         p.drawImage(QPointF(0, (height() - kSymbolSize) / 2.0), symbol);
 
@@ -66,12 +66,12 @@ protected:
         p.drawText(QRect(left, top, kTextWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                    nameMetrics.elidedText(name_, Qt::ElideMiddle, kTextWidth));
         p.setFont(detailFont);
-        p.setPen(ink.secondaryText());
+        p.setPen(ink.colour(QuelboColourRole::muted));
         p.drawText(QRect(left, top + nameMetrics.height() + 2, kTextWidth, detailMetrics.height()),
                    Qt::AlignLeft | Qt::AlignVCenter, detailMetrics.elidedText(detail_, Qt::ElideRight, kTextWidth));
         if (hasFocus()) {
             p.setOpacity(1);
-            p.setPen(QPen(ink.palette.blue, 1.5));
+            p.setPen(QPen(ink.colour(QuelboColourRole::accent), 1.5));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(QRectF(rect()).adjusted(-3, -3, 3, 3).intersected(QRectF(rect())), 4, 4);
         }
@@ -112,7 +112,7 @@ void QuelboFeedbackAttachmentChip::applyAppearance()
 {
     const QuelboChromeColors ink = QuelboChromeColors::current(this);
     const int dpr = int(std::ceil(devicePixelRatioF()));
-    QImage image = QuelboIcons::render(QStringLiteral("xmark.circle.fill"), ink.secondaryText(), 14 * dpr);
+    QImage image = QuelboIcons::render(QStringLiteral("xmark.circle.fill"), ink.colour(QuelboColourRole::muted), 14 * dpr);
     image.setDevicePixelRatio(dpr);
     removeButton_->setIcon(QIcon(QPixmap::fromImage(image)));
 }
@@ -130,6 +130,6 @@ void QuelboFeedbackAttachmentChip::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     // The secondary colour at 10 %.
-    p.setBrush(QuelboChromeColors::withOpacity(QuelboChromeColors::current(this).secondaryText(), 0.1));
+    p.setBrush(QuelboChromeColors::withOpacity(QuelboChromeColors::current(this).colour(QuelboColourRole::muted), 0.1));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }

@@ -297,7 +297,7 @@ void QuelboFeedbackView::refresh()
     if (counter) {
         counter_->setText(*counter);
         const QuelboChromeColors ink = QuelboChromeColors::current(this);
-        setColor(counter_, Rules::lengthCounterIsOverLimit(model_->text()) ? failureRed(ink.isDark) : ink.secondaryText());
+        setColor(counter_, Rules::lengthCounterIsOverLimit(model_->text()) ? failureRed(ink.isDark) : ink.colour(QuelboColourRole::muted));
     }
     rebuildChips();
     logsToggle_->setVisible(model_->hasDiagnosticLogs());
@@ -416,15 +416,15 @@ void QuelboFeedbackView::applyAppearance()
     accountIcon_->setPixmap(symbolPixmap(QStringLiteral("person.crop.circle"), palette().color(QPalette::WindowText), 16, this));
     addButton_->setIcon(QIcon(symbolPixmap(QStringLiteral("paperclip"), palette().color(QPalette::ButtonText), 16, this)));
     failureIcon_->setPixmap(symbolPixmap(QStringLiteral("exclamationmark.triangle"), red, 15, this));
-    noticeIcon_->setPixmap(symbolPixmap(QStringLiteral("info.circle"), ink.secondaryText(), 15, this));
-    setColor(explanation_, ink.secondaryText());
-    setColor(placeholder_, ink.secondaryText());
-    setColor(noticeText_, ink.secondaryText());
+    noticeIcon_->setPixmap(symbolPixmap(QStringLiteral("info.circle"), ink.colour(QuelboColourRole::muted), 15, this));
+    setColor(explanation_, ink.colour(QuelboColourRole::muted));
+    setColor(placeholder_, ink.colour(QuelboColourRole::muted));
+    setColor(noticeText_, ink.colour(QuelboColourRole::muted));
     setColor(limitWarning_, red);
     setColor(failureText_, red);
     for (QFrame *line : dividers_) {
         QPalette p = line->palette();
-        p.setColor(QPalette::WindowText, ink.dividerLine());
+        p.setColor(QPalette::WindowText, ink.colour(QuelboColourRole::divider));
         line->setPalette(p);
     }
     refresh();

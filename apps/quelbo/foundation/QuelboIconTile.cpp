@@ -84,6 +84,7 @@ void QuelboIconTile::setHovered(bool hovered)
 void QuelboIconTile::paintEvent(QPaintEvent *)
 {
     const QuelboPalette palette = theme_ ? theme_->palette() : QuelboAppThemes::palette(QuelboAppTheme::midnight);
+    const auto themed = [&palette](QuelboColourRole role) { return QuelboStyle::colour(role, palette, true); };
     const QColor label = QWidget::palette().color(QPalette::WindowText);
     const qreal s = size_;
 
@@ -99,17 +100,17 @@ void QuelboIconTile::paintEvent(QPaintEvent *)
     rounded.addRoundedRect(square, 0.32 * s, 0.32 * s);
     if (isActive_) {
         QLinearGradient gradient(square.topLeft(), square.bottomRight());
-        gradient.setColorAt(0.0, palette.blue);
-        gradient.setColorAt(0.5, withAlpha(palette.blue, 0.82));
-        gradient.setColorAt(1.0, withAlpha(palette.gold, 0.92));
+        gradient.setColorAt(0.0, themed(QuelboColourRole::accent));
+        gradient.setColorAt(0.5, withAlpha(themed(QuelboColourRole::accent), 0.82));
+        gradient.setColorAt(1.0, withAlpha(themed(QuelboColourRole::highlight), 0.92));
         painter.fillPath(rounded, gradient);
     } else if (isHovered_) {
-        painter.fillPath(rounded, withAlpha(palette.blue, 0.16));
+        painter.fillPath(rounded, withAlpha(themed(QuelboColourRole::accent), 0.16));
     } else {
         painter.fillPath(rounded, withAlpha(label, 0.055));
     }
 
-    const QColor symbolColor = isActive_ ? QuelboStyle::colour(QuelboColourRole::onAccent) : isHovered_ ? palette.blue : withAlpha(label, 0.55);
+    const QColor symbolColor = isActive_ ? QuelboStyle::colour(QuelboColourRole::onAccent) : isHovered_ ? themed(QuelboColourRole::accent) : withAlpha(label, 0.55);
     // A symbol set in a 0.43 × S font is about half the square tall.
     const qreal imageSide = 0.5 * s;
     const qreal ratio = devicePixelRatioF();
@@ -122,7 +123,7 @@ void QuelboIconTile::paintEvent(QPaintEvent *)
 
     if (isActive_) {
         const QRectF dot(s - 6 + 1, s - 6 + 1, 6, 6);
-        painter.setBrush(palette.gold);
+        painter.setBrush(themed(QuelboColourRole::highlight));
         painter.setPen(QPen(QuelboStyle::colour(QuelboColourRole::shadow, palette, true), 1));
         painter.drawEllipse(dot);
     }

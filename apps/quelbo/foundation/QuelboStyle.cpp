@@ -63,6 +63,8 @@ QColor colour(QuelboColourRole role, const QuelboPalette &palette, bool isDark)
     case QuelboColourRole::hover: return tone(0.06);
     case QuelboColourRole::accent: return palette.blue;
     case QuelboColourRole::highlight: return palette.gold;
+    case QuelboColourRole::selection: return withOpacity(palette.gold, 0.22);
+    case QuelboColourRole::textSelection: return withOpacity(palette.blue, 0.45);
     case QuelboColourRole::panel: return palette.panel;
     case QuelboColourRole::canvas: return palette.canvas;
     case QuelboColourRole::error: return QuelboAppThemes::statusColours(isDark).error;

@@ -51,27 +51,29 @@ inline constexpr int bar = 3;      // the bar down the side of a quotation
 // the selected theme; the status colours are the same in every theme and
 // differ only between the light and the dark appearance.
 enum class QuelboColourRole {
-    text,      // primary text
-    muted,     // secondary text
-    faint,     // tertiary text, placeholders, disabled glyphs
-    hairline,  // the thinnest rules and borders
-    divider,   // dividers and scroll indicators
-    hover,     // the fill under the pointer
-    accent,    // the theme's accent (links, selection, the focus ring)
-    highlight, // the theme's second accent (active glyphs, edges, underlines)
-    panel,     // panels and surfaces
-    canvas,    // the deepest background
-    error,     // failures and refusals
-    success,   // what went well: passed, installed, connected, saved
-    warning,   // needs attention
-    info,      // neutral notices
-    stop,      // the Stop control and breakpoints
-    shadow,    // drop shadows and the outlines of tiles
-    scrim,     // dims a window behind a sheet
+    text,          // primary text
+    muted,         // secondary text
+    faint,         // tertiary text, placeholders, disabled glyphs
+    hairline,      // the thinnest rules and borders
+    divider,       // dividers and scroll indicators
+    hover,         // the fill under the pointer
+    accent,        // the theme's accent (links, selection, the focus ring)
+    highlight,     // the theme's second accent (active glyphs, edges, underlines)
+    selection,     // the fill of the selected or current row, tile or chosen filter (the second accent, faint)
+    textSelection, // behind selected text (the accent, half seen through)
+    panel,         // panels and surfaces
+    canvas,        // the deepest background
+    error,         // failures and refusals
+    success,       // what went well: passed, installed, connected, saved
+    warning,       // needs attention
+    info,          // neutral notices
+    stop,          // the Stop control and breakpoints
+    shadow,        // drop shadows and the outlines of tiles
+    scrim,         // dims a window behind a sheet
     // Fixed colours, the same in every theme and appearance.
-    onAccent,  // text and glyphs on an accent or status fill (white, for a fixed contrast)
-    tint,      // white, that a colour is mixed toward to lighten it
-    shade,     // black, that a colour is mixed toward to darken it
+    onAccent,      // text and glyphs on an accent or status fill (white, for a fixed contrast)
+    tint,          // white, that a colour is mixed toward to lighten it
+    shade,         // black, that a colour is mixed toward to darken it
 };
 
 namespace QuelboStyle {

@@ -66,16 +66,18 @@ void QuelboThemeCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // The card shows its theme as the dark chrome draws it.
     const QuelboPalette palette = QuelboAppThemes::palette(card_.theme);
+    const auto themed = [&palette](QuelboColourRole role) { return QuelboStyle::colour(role, palette, true); };
     const QColor primary = this->palette().color(QPalette::WindowText);
     const QRectF bounds = QRectF(rect()).adjusted(1, 1, -1, -1);
 
     // The card.
     painter.fillPath(rounded(bounds, 13), withAlpha(primary, selected_ ? 0.07 : 0.035));
-    painter.setPen(QPen(selected_ ? withAlpha(palette.blue, 0.8) : withAlpha(primary, 0.08), selected_ ? 2 : 1));
+    painter.setPen(QPen(selected_ ? withAlpha(themed(QuelboColourRole::accent), 0.8) : withAlpha(primary, 0.08), selected_ ? 2 : 1));
     painter.drawPath(rounded(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 13));
     if (hasFocus()) {
-        painter.setPen(QPen(withAlpha(palette.blue, 0.5), 1, Qt::DashLine));
+        painter.setPen(QPen(withAlpha(themed(QuelboColourRole::accent), 0.5), 1, Qt::DashLine));
         painter.drawPath(rounded(bounds.adjusted(3, 3, -3, -3), 11));
     }
 
@@ -83,9 +85,9 @@ void QuelboThemeCard::paintEvent(QPaintEvent *)
     const QRectF preview(bounds.left() + 10, bounds.top() + 10, bounds.width() - 20, 96);
     painter.save();
     painter.setClipPath(rounded(preview, 10));
-    painter.fillRect(preview, palette.canvas);
-    painter.fillRect(QRectF(preview.left(), preview.top(), 4, preview.height()), palette.blue);
-    painter.setBrush(palette.gold);
+    painter.fillRect(preview, themed(QuelboColourRole::canvas));
+    painter.fillRect(QRectF(preview.left(), preview.top(), 4, preview.height()), themed(QuelboColourRole::accent));
+    painter.setBrush(themed(QuelboColourRole::highlight));
     painter.setPen(Qt::NoPen);
     painter.drawEllipse(QRectF(preview.right() - 18, preview.top() + 10, 8, 8));
     const qreal editorLeft = preview.left() + 4 + 10;
@@ -111,7 +113,7 @@ void QuelboThemeCard::paintEvent(QPaintEvent *)
         document.documentLayout()->draw(&painter, context);
     } else {
         for (int i = 0; i < 2; ++i) {
-            painter.setBrush(palette.panel);
+            painter.setBrush(themed(QuelboColourRole::panel));
             painter.drawRoundedRect(QRectF(editorLeft + i * 47, preview.center().y() - 9, 42, 18), 4, 4);
         }
     }
@@ -122,13 +124,13 @@ void QuelboThemeCard::paintEvent(QPaintEvent *)
 
     // The name row.
     const QRectF nameRow(bounds.left() + 10, preview.bottom() + 10, bounds.width() - 20, bounds.bottom() - 10 - preview.bottom() - 10);
-    const QColor symbolColour = selected_ ? palette.blue : withAlpha(primary, 0.55);
+    const QColor symbolColour = selected_ ? themed(QuelboColourRole::accent) : withAlpha(primary, 0.55);
     QuelboChromePainting::drawSymbol(painter, this, QRectF(nameRow.left(), nameRow.top(), 16, nameRow.height()), card_.symbol,
                                      symbolColour, 14);
     qreal textRight = nameRow.right();
     if (selected_) {
         QuelboChromePainting::drawSymbol(painter, this, QRectF(nameRow.right() - 16, nameRow.top(), 16, nameRow.height()),
-                                         QStringLiteral("checkmark.circle.fill"), palette.blue, 14);
+                                         QStringLiteral("checkmark.circle.fill"), themed(QuelboColourRole::accent), 14);
         textRight -= 22;
     }
     const QRectF texts(nameRow.left() + 23, nameRow.top(), textRight - nameRow.left() - 23, nameRow.height());

@@ -176,7 +176,7 @@ void QuelboSettingsWindow::applyTheme()
         "QListWidget#settingsSidebar::item { padding: space(narrow) space(small); border-radius: 6px; color: palette(window-text); }"
         "QListWidget#settingsSidebar::item:selected { background: palette(highlight); color: palette(highlighted-text); }"
         "QListWidget#settingsSidebar::item:hover:!selected { background: %1; }"))
-                             .arg(QuelboStyle::sheetColour(ink.hoverFill())));
+                             .arg(QuelboStyle::sheetColour(ink.colour(QuelboColourRole::hover))));
     const QList<QuelboSettingsSection> sections = QuelboSettingsSections::sidebar();
     for (int row = 0; row < sidebar_->count() && row < sections.size(); ++row)
         sidebar_->item(row)->setIcon(sectionIcon(sections[row], this));

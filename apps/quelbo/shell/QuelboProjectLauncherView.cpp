@@ -115,9 +115,9 @@ public:
     void restyle(const QuelboChromeColors &ink)
     {
         ink_ = ink;
-        name_->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(ink.primaryText())));
-        detailLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(ink.secondaryText())));
-        arrow_->setPixmap(symbolPixmap(QuelboIcon("arrow.up.right"), ink.palette.gold, 11, this, true));
+        name_->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(ink.colour(QuelboColourRole::text))));
+        detailLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(ink.colour(QuelboColourRole::muted))));
+        arrow_->setPixmap(symbolPixmap(QuelboIcon("arrow.up.right"), ink.colour(QuelboColourRole::highlight), 11, this, true));
         update();
     }
 
@@ -127,11 +127,11 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QColor fill = selected_ ? QuelboChromeColors::withOpacity(ink_.palette.blue, 0.16) : ink_.hoverFill();
+        QColor fill = selected_ ? QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::accent), 0.16) : ink_.colour(QuelboColourRole::hover);
         if (!selected_ && underMouse())
-            fill = QuelboChromeColors::withOpacity(ink_.palette.blue, 0.09);
+            fill = QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::accent), 0.09);
         painter.setBrush(fill);
-        painter.setPen(selected_ ? QPen(QuelboChromeColors::withOpacity(ink_.palette.blue, 0.55), 1) : Qt::NoPen);
+        painter.setPen(selected_ ? QPen(QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::accent), 0.55), 1) : Qt::NoPen);
         painter.drawRoundedRect(shape, 10, 10);
     }
 
@@ -186,8 +186,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const bool focused = isAncestorOf(QApplication::focusWidget());
-        painter.setBrush(QuelboChromeColors::withOpacity(ink.primaryText(), 0.07));
-        painter.setPen(QPen(QuelboChromeColors::withOpacity(ink.palette.blue, focused ? 0.55 : 0.2), 1));
+        painter.setBrush(QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::text), 0.07));
+        painter.setPen(QPen(QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::accent), focused ? 0.55 : 0.2), 1));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
     }
 };
@@ -436,7 +436,7 @@ void QuelboProjectLauncherView::rebuild()
     }
     if (visible.isEmpty()) {
         const auto empty = QuelboProjectLauncherPresentation::emptyState(query);
-        emptySymbol_->setPixmap(symbolPixmap(empty.symbol, ink.secondaryText(), 26, this));
+        emptySymbol_->setPixmap(symbolPixmap(empty.symbol, ink.colour(QuelboColourRole::muted), 26, this));
         emptyTitle_->setText(empty.title);
         emptyMessage_->setText(empty.message);
         listStack_->setCurrentIndex(1);
@@ -474,34 +474,34 @@ void QuelboProjectLauncherView::restyle()
     }
     iconPixmap.setDevicePixelRatio(ratio);
     icon_->setPixmap(iconPixmap);
-    const QString primary = colorText(ink.primaryText());
+    const QString primary = colorText(ink.colour(QuelboColourRole::text));
     title_->setStyleSheet(QStringLiteral("color: %1;").arg(primary));
     version_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: space(tight) space(small);"))
-                                .arg(colorText(ink.palette.gold), colorText(QuelboChromeColors::withOpacity(ink.palette.gold, 0.12))));
+                                .arg(colorText(ink.colour(QuelboColourRole::highlight)), colorText(QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::highlight), 0.12))));
     version_->setVisible(true);
-    subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(ink.secondaryText())));
+    subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(ink.colour(QuelboColourRole::muted))));
     static_cast<SearchBox *>(searchBox_)->ink = ink;
-    searchIcon_->setPixmap(symbolPixmap(QuelboIcon("text.magnifyingglass"), ink.palette.blue, 16, this));
+    searchIcon_->setPixmap(symbolPixmap(QuelboIcon("text.magnifyingglass"), ink.colour(QuelboColourRole::accent), 16, this));
     search_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; border: none; }").arg(primary));
     QPalette searchPalette = search_->palette();
-    searchPalette.setColor(QPalette::PlaceholderText, ink.tertiaryText());
+    searchPalette.setColor(QPalette::PlaceholderText, ink.colour(QuelboColourRole::faint));
     search_->setPalette(searchPalette);
-    clear_->setIcon(QIcon(symbolPixmap(QuelboIcon("xmark.circle.fill"), ink.tertiaryText(), 16, this)));
+    clear_->setIcon(QIcon(symbolPixmap(QuelboIcon("xmark.circle.fill"), ink.colour(QuelboColourRole::faint), 16, this)));
     clear_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     hint_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("color: %1; border: line(hairline) solid %2; border-radius: 5px; padding: space(tight) space(small);"))
-                             .arg(colorText(ink.tertiaryText()), colorText(QuelboChromeColors::withOpacity(ink.primaryText(), 0.14))));
+                             .arg(colorText(ink.colour(QuelboColourRole::faint)), colorText(QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::text), 0.14))));
     for (qsizetype i = 0; i < buttons_.size(); ++i) {
         auto *button = static_cast<QPushButton *>(buttons_.at(i));
         const bool prominent = i == 0;
-        const QColor text = prominent ? ink.colour(QuelboColourRole::onAccent) : ink.primaryText();
+        const QColor text = prominent ? ink.colour(QuelboColourRole::onAccent) : ink.colour(QuelboColourRole::text);
         button->setIcon(QIcon(symbolPixmap(button->property("symbol").toString(), text, 14, this, true)));
-        const QColor fill = prominent ? ink.palette.blue : QuelboChromeColors::withOpacity(ink.primaryText(), 0.08);
-        const QColor hover = prominent ? ink.palette.blue.lighter(112) : QuelboChromeColors::withOpacity(ink.primaryText(), 0.13);
-        const QColor border = prominent ? ink.palette.blue.darker(115) : QuelboChromeColors::withOpacity(ink.primaryText(), 0.14);
+        const QColor fill = prominent ? ink.colour(QuelboColourRole::accent) : QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::text), 0.08);
+        const QColor hover = prominent ? ink.colour(QuelboColourRole::accent).lighter(112) : QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::text), 0.13);
+        const QColor border = prominent ? ink.colour(QuelboColourRole::accent).darker(115) : QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::text), 0.14);
         // Reached with Tab, a button shows a clear ring (the style's dotted
         // focus frame does not show on these fills); the padding gives back
         // the ring's extra pixel so the label stays put.
-        const QColor ring = prominent ? QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::onAccent), 0.85) : ink.palette.blue.lighter(125);
+        const QColor ring = prominent ? QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::onAccent), 0.85) : ink.colour(QuelboColourRole::accent).lighter(125);
         button->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QPushButton { color: %1; background: %2; border: line(hairline) solid %3; border-radius: 8px;"
                                              " padding: space(small) space(wider); outline: none; }"
                                              "QPushButton:hover { background: %4; }"
@@ -509,10 +509,10 @@ void QuelboProjectLauncherView::restyle()
                                              "QPushButton:focus { border: line(strong) solid %5; padding: space(narrow) space(wide); }"))
                                   .arg(colorText(text), colorText(fill), colorText(border), colorText(hover), colorText(ring)));
     }
-    sectionTitle_->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(ink.secondaryText())));
-    count_->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(ink.tertiaryText())));
+    sectionTitle_->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(ink.colour(QuelboColourRole::muted))));
+    count_->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(ink.colour(QuelboColourRole::faint))));
     emptyTitle_->setStyleSheet(QStringLiteral("color: %1;").arg(primary));
-    emptyMessage_->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(ink.secondaryText())));
+    emptyMessage_->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(ink.colour(QuelboColourRole::muted))));
     scroll_->viewport()->setAutoFillBackground(false);
     rowsHost_->setAutoFillBackground(false);
     for (QWidget *row : std::as_const(rows_))
@@ -525,7 +525,7 @@ void QuelboProjectLauncherView::paintEvent(QPaintEvent *)
     const QuelboChromeColors ink = QuelboChromeColors::current(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), ink.palette.canvas);
+    painter.fillRect(rect(), ink.colour(QuelboColourRole::canvas));
     // Two soft light pools, blue at the top left and gold at the bottom right.
     const QPointF centre = QRectF(rect()).center();
     const auto pool = [&painter](QPointF at, qreal radius, QColor color, qreal opacity) {
@@ -535,8 +535,8 @@ void QuelboProjectLauncherView::paintEvent(QPaintEvent *)
         gradient.setColorAt(1, QuelboChromeColors::withOpacity(color, 0));
         painter.fillRect(QRectF(at.x() - radius, at.y() - radius, radius * 2, radius * 2), gradient);
     };
-    pool(centre + QPointF(-360, -260), 310, ink.palette.blue, ink.isDark ? 0.18 : 0.12);
-    pool(centre + QPointF(390, 280), 290, ink.palette.gold, ink.isDark ? 0.11 : 0.10);
+    pool(centre + QPointF(-360, -260), 310, ink.colour(QuelboColourRole::accent), ink.isDark ? 0.18 : 0.12);
+    pool(centre + QPointF(390, 280), 290, ink.colour(QuelboColourRole::highlight), ink.isDark ? 0.11 : 0.10);
 }
 
 void QuelboProjectLauncherView::showEvent(QShowEvent *event)

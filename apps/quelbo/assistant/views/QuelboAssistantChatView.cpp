@@ -224,8 +224,8 @@ QuelboRuledBar *QuelboAssistantChatView::buildHeader()
     actionsButton_ = new QuelboWindowIconButton(QuelboIcon("ellipsis"), QSize(20, 20), 12, ink(), {}, header);
     actionsButton_->setObjectName(QStringLiteral("assistantActions"));
     actionsButton_->setHelp(QStringLiteral("Assistant actions"));
-    actionsButton_->setColour(ink().tertiaryText());
-    actionsButton_->setFill(ink().hoverFill());
+    actionsButton_->setColour(ink().colour(QuelboColourRole::faint));
+    actionsButton_->setFill(ink().colour(QuelboColourRole::hover));
     actionsMenu_ = new QMenu(this);
     connect(actionsMenu_, &QMenu::aboutToShow, this, [this] { fillActionsMenu(); });
     actionsButton_->setMenu(actionsMenu_);
@@ -439,7 +439,7 @@ void QuelboAssistantChatView::updateEmptyState()
         setupButton_ = nullptr;
     }
     if (shown.setup && !setupButton_) {
-        setupButton_ = new QuelboLocalCommand(shown.setup->title, shown.setup->symbol, ink(), true, ink().palette.blue,
+        setupButton_ = new QuelboLocalCommand(shown.setup->title, shown.setup->symbol, ink(), true, ink().colour(QuelboColourRole::accent),
                                               [this] { openProviderSetup(); }, emptyState_);
         setupButton_->setObjectName(QStringLiteral("providerSetup"));
         setupRow_->insertWidget(1, setupButton_);
@@ -460,7 +460,7 @@ void QuelboAssistantChatView::updateStatus()
     const QString status = chat_->status();
     statusLabel_->setText(status);
     statusLabel_->setToolTip(status);
-    statusDot_->setColour(isConnected(status) ? ink().colour(QuelboColourRole::success) : ink().tertiaryText());
+    statusDot_->setColour(isConnected(status) ? ink().colour(QuelboColourRole::success) : ink().colour(QuelboColourRole::faint));
 }
 
 bool QuelboAssistantChatView::showsConnected() const { return isConnected(statusLabel_->text()); }
@@ -537,20 +537,20 @@ void QuelboAssistantChatView::refresh()
     if (builtInk_ == ink())
         return;
     builtInk_ = ink();
-    header_->setRuleColour(ink().hairline());
+    header_->setRuleColour(ink().colour(QuelboColourRole::hairline));
     for (QuelboAssistantChip *chip : {providerChip_, modelChip_, modeChip_})
         chip->setColors(ink());
     actionsButton_->setColors(ink());
-    actionsButton_->setColour(ink().tertiaryText());
-    actionsButton_->setFill(ink().hoverFill());
-    statusLabel_->setColour(ink().secondaryText());
+    actionsButton_->setColour(ink().colour(QuelboColourRole::faint));
+    actionsButton_->setFill(ink().colour(QuelboColourRole::hover));
+    statusLabel_->setColour(ink().colour(QuelboColourRole::muted));
     for (QuelboAssistantTranscriptRow *row : std::as_const(rows_))
         row->setColors(ink());
-    QuelboChromePainting::setLabelColour(emptyTitle_, ink().primaryText());
-    QuelboChromePainting::setLabelColour(emptyDetail_, ink().secondaryText());
+    QuelboChromePainting::setLabelColour(emptyTitle_, ink().colour(QuelboColourRole::text));
+    QuelboChromePainting::setLabelColour(emptyDetail_, ink().colour(QuelboColourRole::muted));
     if (setupButton_) {
         setupButton_->setColors(ink());
-        setupButton_->setTint(ink().palette.blue);
+        setupButton_->setTint(ink().colour(QuelboColourRole::accent));
     }
     reviewStrip_->setColors(ink());
     composer_->setColors(ink());

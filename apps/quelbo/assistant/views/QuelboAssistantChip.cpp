@@ -53,12 +53,12 @@ void QuelboAssistantChip::setTitle(const QString &title)
 
 QColor QuelboAssistantChip::titleColour(const QuelboChromeColors &ink, bool enabled)
 {
-    return enabled ? ink.primaryText() : ink.tertiaryText();
+    return enabled ? ink.colour(QuelboColourRole::text) : ink.colour(QuelboColourRole::faint);
 }
 
 QColor QuelboAssistantChip::background(const QuelboChromeColors &ink, bool hovering, bool enabled)
 {
-    return hovering && enabled ? QuelboChromeColors::withOpacity(ink.palette.blue, 0.2) : ink.hoverFill();
+    return hovering && enabled ? QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::accent), 0.2) : ink.colour(QuelboColourRole::hover);
 }
 
 QSize QuelboAssistantChip::sizeHint() const
@@ -97,7 +97,7 @@ void QuelboAssistantChip::paintEvent(QPaintEvent *)
     painter.drawText(QuelboChromePainting::lineBox(QRectF(inner.left(), inner.top(), titleWidth + 1, inner.height()), titleFont()),
                      Qt::AlignLeft | Qt::AlignVCenter, shown);
     const QRectF chevron(inner.left() + titleWidth + gap, inner.center().y() - chevronPoints / 2, chevronPoints, chevronPoints);
-    QuelboChromePainting::drawSymbol(painter, this, chevron, QuelboIcon("chevron.down"), ink().tertiaryText(), chevronPoints, true);
+    QuelboChromePainting::drawSymbol(painter, this, chevron, QuelboIcon("chevron.down"), ink().colour(QuelboColourRole::faint), chevronPoints, true);
 }
 
 void QuelboAssistantChip::changeEvent(QEvent *event)

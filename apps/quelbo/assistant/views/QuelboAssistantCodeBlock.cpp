@@ -79,9 +79,9 @@ void QuelboAssistantCodeBlock::setColors(const QuelboChromeColors &ink)
 {
     ink_ = ink;
     QPalette palette = label_->palette();
-    palette.setColor(QPalette::WindowText, ink_.primaryText());
-    palette.setColor(QPalette::Highlight, QuelboChromeColors::withOpacity(ink_.palette.blue, 0.45));
-    palette.setColor(QPalette::HighlightedText, ink_.primaryText());
+    palette.setColor(QPalette::WindowText, ink_.colour(QuelboColourRole::text));
+    palette.setColor(QPalette::Highlight, ink_.colour(QuelboColourRole::textSelection));
+    palette.setColor(QPalette::HighlightedText, ink_.colour(QuelboColourRole::text));
     label_->setPalette(palette);
     copyButton_->setColors(ink_);
     showCopied(copied_);
@@ -104,7 +104,7 @@ void QuelboAssistantCodeBlock::showCopied(bool copied)
 {
     copied_ = copied;
     copyButton_->setSymbol(copied ? QuelboIcon("checkmark") : QuelboIcon("doc.on.doc"));
-    copyButton_->setColour(copied ? ink_.colour(QuelboColourRole::success) : ink_.tertiaryText());
+    copyButton_->setColour(copied ? ink_.colour(QuelboColourRole::success) : ink_.colour(QuelboColourRole::faint));
     copyButton_->setHelp(copyHelp(copied));
 }
 
@@ -115,7 +115,7 @@ void QuelboAssistantCodeBlock::paintEvent(QPaintEvent *)
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(frame, cornerRadius, cornerRadius);
-    painter.fillPath(shape, ink_.palette.panel);
-    painter.setPen(QPen(ink_.hairline(), 1));
+    painter.fillPath(shape, ink_.colour(QuelboColourRole::panel));
+    painter.setPen(QPen(ink_.colour(QuelboColourRole::hairline), 1));
     painter.drawPath(shape);
 }

@@ -57,15 +57,15 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QuelboChromePainting::fillRounded(painter, QRectF(rect()), buttonRadius, fill ? fill(*this) : ink().hoverFill());
+        QuelboChromePainting::fillRounded(painter, QRectF(rect()), buttonRadius, fill ? fill(*this) : ink().colour(QuelboColourRole::hover));
         const QRectF inner = QRectF(rect()).adjusted(10, 3, -10, -3);
         qreal left = inner.left();
         if (!symbol_.isEmpty()) {
-            QuelboChromePainting::drawSymbol(painter, this, QRectF(left, inner.center().y() - 5, 10, 10), symbol_, ink().primaryText(), 9);
+            QuelboChromePainting::drawSymbol(painter, this, QRectF(left, inner.center().y() - 5, 10, 10), symbol_, ink().colour(QuelboColourRole::text), 9);
             left += 14;
         }
         painter.setFont(font());
-        painter.setPen(ink().primaryText());
+        painter.setPen(ink().colour(QuelboColourRole::text));
         painter.drawText(QRectF(left, inner.top(), inner.right() - left, inner.height()), Qt::AlignLeft | Qt::AlignVCenter, title_);
     }
 
@@ -154,7 +154,7 @@ QuelboAssistantComposer::QuelboAssistantComposer(const QuelboChromeColors &ink, 
 
     auto *send = new PillButton(QStringLiteral("Send"), QString(), ink_, this);
     send->fill = [](const PillButton &button) {
-        return QuelboChromeColors::withOpacity(button.ink().palette.blue, button.isEnabled() ? 1.0 : 0.35);
+        return QuelboChromeColors::withOpacity(button.ink().colour(QuelboColourRole::accent), button.isEnabled() ? 1.0 : 0.35);
     };
     send_ = send;
     send_->setObjectName(QStringLiteral("sendButton"));
@@ -213,13 +213,13 @@ void QuelboAssistantComposer::setColors(const QuelboChromeColors &ink)
 {
     ink_ = ink;
     QPalette palette = field_->palette();
-    palette.setColor(QPalette::Text, ink_.primaryText());
-    palette.setColor(QPalette::PlaceholderText, ink_.tertiaryText());
+    palette.setColor(QPalette::Text, ink_.colour(QuelboColourRole::text));
+    palette.setColor(QPalette::PlaceholderText, ink_.colour(QuelboColourRole::faint));
     palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::Highlight, QuelboChromeColors::withOpacity(ink_.palette.blue, 0.45));
-    palette.setColor(QPalette::HighlightedText, ink_.primaryText());
+    palette.setColor(QPalette::Highlight, ink_.colour(QuelboColourRole::textSelection));
+    palette.setColor(QPalette::HighlightedText, ink_.colour(QuelboColourRole::text));
     field_->setPalette(palette);
-    fileName_->setColour(ink_.tertiaryText());
+    fileName_->setColour(ink_.colour(QuelboColourRole::faint));
     send_->setColors(ink_);
     stop_->setColors(ink_);
     update();
@@ -255,11 +255,11 @@ void QuelboAssistantComposer::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     // The rule over the composer's top edge.
-    painter.fillRect(QRectF(0, 0, width(), 1), ink_.hairline());
+    painter.fillRect(QRectF(0, 0, width(), 1), ink_.colour(QuelboColourRole::hairline));
     const QRectF frame = QRectF(field_->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(frame, fieldRadius, fieldRadius);
-    painter.fillPath(shape, ink_.palette.panel);
-    painter.setPen(QPen(ink_.dividerLine(), 1));
+    painter.fillPath(shape, ink_.colour(QuelboColourRole::panel));
+    painter.setPen(QPen(ink_.colour(QuelboColourRole::divider), 1));
     painter.drawPath(shape);
 }

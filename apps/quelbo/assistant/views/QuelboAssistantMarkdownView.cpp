@@ -195,15 +195,15 @@ void QuelboAssistantMarkdownView::colourLabel(QLabel *label, const QColor &colou
     palette.setColor(QPalette::WindowText, colour);
     palette.setColor(QPalette::Text, colour);
     palette.setColor(QPalette::Link, linkColour());
-    palette.setColor(QPalette::Highlight, QuelboChromeColors::withOpacity(ink_.palette.blue, 0.45));
-    palette.setColor(QPalette::HighlightedText, ink_.primaryText());
+    palette.setColor(QPalette::Highlight, ink_.colour(QuelboColourRole::textSelection));
+    palette.setColor(QPalette::HighlightedText, ink_.colour(QuelboColourRole::text));
     label->setPalette(palette);
 }
 
 QColor QuelboAssistantMarkdownView::linkColour() const
 {
     // The accent, lifted on a dark window and deepened on a light one, reads as a link on both.
-    return ink_.isDark ? ink_.palette.blue.lighter(135) : ink_.palette.blue.darker(115);
+    return ink_.isDark ? ink_.colour(QuelboColourRole::accent).lighter(135) : ink_.colour(QuelboColourRole::accent).darker(115);
 }
 
 void QuelboAssistantMarkdownView::setInlineText(QLabel *label, const QString &text) const
@@ -221,7 +221,7 @@ QLabel *QuelboAssistantMarkdownView::makeInlineLabel(const QString &text, qreal 
     label->setTextInteractionFlags(Qt::TextBrowserInteraction);
     label->setOpenExternalLinks(false);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    colourLabel(label, ink_.primaryText());
+    colourLabel(label, ink_.colour(QuelboColourRole::text));
     connect(label, &QLabel::linkActivated, this, [this](const QString &href) { openLink(href); });
     return label;
 }
@@ -254,7 +254,7 @@ QWidget *QuelboAssistantMarkdownView::makeBlockWidget(const Block &block)
         marker->setAlignment(Qt::AlignRight | Qt::AlignTop);
         // The marker's smaller font sits on the item's first baseline.
         marker->setContentsMargins(0, QuelboSpacing::hairline, 0, 0);
-        colourLabel(marker, ink_.secondaryText());
+        colourLabel(marker, ink_.colour(QuelboColourRole::muted));
         row->addWidget(marker, 0, Qt::AlignTop);
         QLabel *text = makeInlineLabel(block.text, QuelboTextSize::body, QFont::Normal);
         text->setObjectName(QStringLiteral("listText"));

@@ -53,9 +53,9 @@ void QuelboAssistantReviewStrip::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     // A little stronger under the pointer, so the strip reads as a button.
-    painter.fillRect(rect(), QuelboChromeColors::withOpacity(ink().palette.blue, hovering() ? 0.28 : 0.2));
+    painter.fillRect(rect(), QuelboChromeColors::withOpacity(ink().colour(QuelboColourRole::accent), hovering() ? 0.28 : 0.2));
     const QRectF inner = QRectF(rect()).adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
-    const QColor colour = ink().primaryText();
+    const QColor colour = ink().colour(QuelboColourRole::text);
     const QRectF icon(inner.left(), inner.center().y() - symbolPoints / 2, symbolPoints, symbolPoints);
     QuelboChromePainting::drawSymbol(painter, this, icon, QuelboIcon("doc.badge.gearshape"), colour, symbolPoints, true);
     const QRectF chevron(inner.right() - symbolPoints, icon.top(), symbolPoints, symbolPoints);

@@ -23,8 +23,8 @@ void setTextColour(QLabel *label, const QColor &colour, const QuelboChromeColors
 {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::Highlight, QuelboChromeColors::withOpacity(ink.palette.blue, 0.45));
-    palette.setColor(QPalette::HighlightedText, ink.primaryText());
+    palette.setColor(QPalette::Highlight, ink.colour(QuelboColourRole::textSelection));
+    palette.setColor(QPalette::HighlightedText, ink.colour(QuelboColourRole::text));
     label->setPalette(palette);
 }
 
@@ -102,7 +102,7 @@ void QuelboAssistantTranscriptRow::setContent(const Content &content)
     stoppedTag_->setVisible(content.wasStopped);
     copyButton_->setVisible(offersCopy(content.role, content.text));
     copyButton_->setSymbol(content.copied ? QuelboIcon("checkmark") : QuelboIcon("doc.on.doc"));
-    copyButton_->setColour(content.copied ? ink_.colour(QuelboColourRole::success) : ink_.tertiaryText());
+    copyButton_->setColour(content.copied ? ink_.colour(QuelboColourRole::success) : ink_.colour(QuelboColourRole::faint));
     copyButton_->setHelp(content.copied ? QStringLiteral("Response copied") : QStringLiteral("Copy response"));
 
     notices_->setText(content.notices.join(QLatin1Char('\n')));
@@ -141,7 +141,7 @@ void QuelboAssistantTranscriptRow::setContent(const Content &content)
         plain_->setFont(QuelboStyle::font(QuelboTextSize::body));
         plain_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         plain_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        setTextColour(plain_, content.isOwnText ? ink_.colour(QuelboColourRole::warning) : ink_.primaryText(), ink_);
+        setTextColour(plain_, content.isOwnText ? ink_.colour(QuelboColourRole::warning) : ink_.colour(QuelboColourRole::text), ink_);
         column_->insertWidget(column_->indexOf(notices_), plain_);
     }
     plain_->setText(body.text);
@@ -165,13 +165,13 @@ void QuelboAssistantTranscriptRow::setColors(const QuelboChromeColors &ink)
 
 void QuelboAssistantTranscriptRow::applyColors()
 {
-    setTextColour(roleLabel_, ink_.tertiaryText(), ink_);
-    setTextColour(stoppedTag_, ink_.secondaryText(), ink_);
+    setTextColour(roleLabel_, ink_.colour(QuelboColourRole::faint), ink_);
+    setTextColour(stoppedTag_, ink_.colour(QuelboColourRole::muted), ink_);
     setTextColour(notices_, ink_.colour(QuelboColourRole::warning), ink_);
     setTextColour(failure_, ink_.colour(QuelboColourRole::warning), ink_);
     if (plain_)
-        setTextColour(plain_, content_.isOwnText ? ink_.colour(QuelboColourRole::warning) : ink_.primaryText(), ink_);
-    copyButton_->setFill(ink_.hoverFill());
+        setTextColour(plain_, content_.isOwnText ? ink_.colour(QuelboColourRole::warning) : ink_.colour(QuelboColourRole::text), ink_);
+    copyButton_->setFill(ink_.colour(QuelboColourRole::hover));
 }
 
 void QuelboAssistantTranscriptRow::setCurrent(bool current, bool focused)
@@ -188,10 +188,10 @@ void QuelboAssistantTranscriptRow::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor fill =
-        content_.role == Role::user ? QuelboChromeColors::withOpacity(ink_.palette.blue, 0.2) : ink_.hoverFill();
+        content_.role == Role::user ? QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::accent), 0.2) : ink_.colour(QuelboColourRole::hover);
     QuelboChromePainting::fillRounded(painter, QRectF(rect()), cornerRadius, fill);
     if (current_ && focused_) {
-        painter.setPen(QPen(QuelboChromeColors::withOpacity(ink_.palette.blue, 0.7), 1));
+        painter.setPen(QPen(QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::accent), 0.7), 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
     }

@@ -77,15 +77,15 @@ QuelboEditReviewDialog::QuelboEditReviewDialog(const QList<QuelboAssistantEditPr
     auto *heading = new QHBoxLayout;
     heading->setSpacing(QuelboSpacing::medium);
     auto *icon = new QLabel(this);
-    icon->setPixmap(QuelboIcons::pixmap(QuelboIcon("doc.badge.gearshape"), ink.palette.gold, 22, devicePixelRatioF()));
+    icon->setPixmap(QuelboIcons::pixmap(QuelboIcon("doc.badge.gearshape"), ink.colour(QuelboColourRole::highlight), 22, devicePixelRatioF()));
     icon->setFixedSize(22, 22);
     heading->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(QuelboSpacing::tight);
-    title_ = textLabel(review.title, QuelboStyle::font(QuelboTextSize::headline, QFont::DemiBold), ink.primaryText(), this);
+    title_ = textLabel(review.title, QuelboStyle::font(QuelboTextSize::headline, QFont::DemiBold), ink.colour(QuelboColourRole::text), this);
     title_->setObjectName(QStringLiteral("reviewTitle"));
     texts->addWidget(title_);
-    informative_ = textLabel(QString(), QuelboStyle::font(QuelboTextSize::body), ink.secondaryText(), this);
+    informative_ = textLabel(QString(), QuelboStyle::font(QuelboTextSize::body), ink.colour(QuelboColourRole::muted), this);
     informative_->setObjectName(QStringLiteral("reviewCounts"));
     informative_->setWordWrap(true);
     texts->addWidget(informative_);
@@ -124,10 +124,10 @@ QuelboEditReviewDialog::QuelboEditReviewDialog(const QList<QuelboAssistantEditPr
         files_->setSpacing(QuelboSpacing::tight);
         files_->setFont(QuelboStyle::font(QuelboTextSize::body, QFont::Normal, true));
         QPalette palette = files_->palette();
-        palette.setColor(QPalette::Base, ink.palette.panel);
-        palette.setColor(QPalette::Text, ink.primaryText());
-        palette.setColor(QPalette::Highlight, QuelboChromeColors::withOpacity(ink.palette.blue, 0.35));
-        palette.setColor(QPalette::HighlightedText, ink.primaryText());
+        palette.setColor(QPalette::Base, ink.colour(QuelboColourRole::panel));
+        palette.setColor(QPalette::Text, ink.colour(QuelboColourRole::text));
+        palette.setColor(QPalette::Highlight, QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::accent), 0.35));
+        palette.setColor(QPalette::HighlightedText, ink.colour(QuelboColourRole::text));
         files_->setPalette(palette);
         for (const QuelboGitWorkingTreeDiffView *view : std::as_const(diffs_)) {
             const auto *diff = view->state().as<QuelboGitWorkingTreeDiff>();

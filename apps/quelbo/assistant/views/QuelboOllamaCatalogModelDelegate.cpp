@@ -43,11 +43,11 @@ void QuelboOllamaCatalogModelDelegate::paint(QPainter *painter, const QStyleOpti
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(option.rect).adjusted(kSideMargin, kRowGap / 2.0, -kSideMargin, -kRowGap / 2.0);
     if (current && (option.state & QStyle::State_HasFocus))
-        QuelboChromePainting::fillRounded(*painter, bounds, 5, QuelboChromeColors::withOpacity(ink_.palette.blue, 0.14));
+        QuelboChromePainting::fillRounded(*painter, bounds, 5, QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::accent), 0.14));
     else if (hovering)
-        QuelboChromePainting::fillRounded(*painter, bounds, 5, ink_.hoverFill());
+        QuelboChromePainting::fillRounded(*painter, bounds, 5, ink_.colour(QuelboColourRole::hover));
     QuelboChromePainting::drawSymbol(*painter, option.widget, QRectF(bounds.left(), bounds.top(), 14, bounds.height()),
-                                     QStringLiteral("icloud.and.arrow.down"), ink_.palette.blue, 14);
+                                     QStringLiteral("icloud.and.arrow.down"), ink_.colour(QuelboColourRole::accent), 14);
 
     const QRect button = downloadButtonRect(option.rect);
     const qreal x = bounds.left() + 14 + 8;
@@ -60,20 +60,20 @@ void QuelboOllamaCatalogModelDelegate::paint(QPainter *painter, const QStyleOpti
     const qreal textHeight = nameMetrics.height() + (showsSize ? 1 + sizeMetrics.height() : 0);
     const qreal top = bounds.top() + (bounds.height() - textHeight) / 2;
     painter->setFont(nameFont);
-    painter->setPen(ink_.primaryText());
+    painter->setPen(ink_.colour(QuelboColourRole::text));
     painter->drawText(QRectF(x, top, width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                       nameMetrics.elidedText(model.name, Qt::ElideRight, width));
     if (showsSize) {
         painter->setFont(sizeFont);
-        painter->setPen(ink_.tertiaryText());
+        painter->setPen(ink_.colour(QuelboColourRole::faint));
         painter->drawText(QRectF(x, top + nameMetrics.height() + 1, width, sizeMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                           QuelboOllamaSurfaceContent::byteCountText(model.size));
     }
 
     // A flat button: the accent text, a faint fill when the row is current.
-    const QColor text = downloadsEnabled_ ? ink_.palette.blue : ink_.tertiaryText();
+    const QColor text = downloadsEnabled_ ? ink_.colour(QuelboColourRole::accent) : ink_.colour(QuelboColourRole::faint);
     if (downloadsEnabled_ && (hovering || current))
-        QuelboChromePainting::fillRounded(*painter, QRectF(button), 5, QuelboChromeColors::withOpacity(ink_.palette.blue, 0.12));
+        QuelboChromePainting::fillRounded(*painter, QRectF(button), 5, QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::accent), 0.12));
     painter->setFont(buttonFont());
     painter->setPen(text);
     painter->drawText(button, Qt::AlignCenter, QStringLiteral("Download"));

@@ -35,16 +35,16 @@ void QuelboOllamaInstalledModelDelegate::paint(QPainter *painter, const QStyleOp
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(option.rect).adjusted(kSideMargin, kRowGap / 2.0, -kSideMargin, -kRowGap / 2.0);
     if (chosen)
-        QuelboChromePainting::fillRounded(*painter, bounds, 5, QuelboChromeColors::withOpacity(ink_.palette.blue, 0.2));
+        QuelboChromePainting::fillRounded(*painter, bounds, 5, QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::accent), 0.2));
     else if (hovering)
-        QuelboChromePainting::fillRounded(*painter, bounds, 5, ink_.hoverFill());
+        QuelboChromePainting::fillRounded(*painter, bounds, 5, ink_.colour(QuelboColourRole::hover));
     if (chosen && (option.state & QStyle::State_HasFocus)) {
-        painter->setPen(QPen(QuelboChromeColors::withOpacity(ink_.palette.blue, 0.7), 1));
+        painter->setPen(QPen(QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::accent), 0.7), 1));
         painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
     }
     QuelboChromePainting::drawSymbol(*painter, option.widget, QRectF(bounds.left() + 8, bounds.top(), 14, bounds.height()), QStringLiteral("cpu"),
-                                     ink_.palette.gold, 13);
+                                     ink_.colour(QuelboColourRole::highlight), 13);
     const qreal x = bounds.left() + 8 + 14 + 8;
     const qreal width = bounds.right() - x - 8;
     const QFont nameFont = QuelboStyle::font(QuelboTextSize::callout, QFont::Medium);
@@ -53,11 +53,11 @@ void QuelboOllamaInstalledModelDelegate::paint(QPainter *painter, const QStyleOp
     const QFontMetricsF sizeMetrics(sizeFont);
     const qreal top = bounds.top() + (bounds.height() - nameMetrics.height() - 2 - sizeMetrics.height()) / 2;
     painter->setFont(nameFont);
-    painter->setPen(ink_.primaryText());
+    painter->setPen(ink_.colour(QuelboColourRole::text));
     painter->drawText(QRectF(x, top, width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                       nameMetrics.elidedText(model.name, Qt::ElideRight, width));
     painter->setFont(sizeFont);
-    painter->setPen(ink_.tertiaryText());
+    painter->setPen(ink_.colour(QuelboColourRole::faint));
     painter->drawText(QRectF(x, top + nameMetrics.height() + 2, width, sizeMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                       QuelboOllamaSurfaceContent::byteCountText(model.size));
     painter->restore();

@@ -63,7 +63,7 @@ QWidget *hairline(const QuelboChromeColors &ink, QWidget *parent)
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
     QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, ink.hairline());
+    palette.setColor(QPalette::Window, ink.colour(QuelboColourRole::hairline));
     line->setPalette(palette);
     return line;
 }
@@ -73,7 +73,7 @@ QLabel *sectionTitle(const QString &text, const QuelboChromeColors &ink, QWidget
 {
     QFont font = QuelboStyle::font(QuelboTextSize::footnote, QFont::DemiBold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.7);
-    QLabel *title = label(text.toUpper(), font, ink.tertiaryText(), parent);
+    QLabel *title = label(text.toUpper(), font, ink.colour(QuelboColourRole::faint), parent);
     // Clipped rather than widening a narrow column.
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return title;
@@ -133,7 +133,7 @@ QuelboOllamaSurface::QuelboOllamaSurface(Window window, const QuelboChromeColors
     split_ = new QSplitter(layout_ == QuelboToolSurfaceLayout::vertical ? Qt::Vertical : Qt::Horizontal, content_);
     split_->setChildrenCollapsible(false);
     split_->setHandleWidth(1);
-    split_->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; }").arg(ink_.hairline().name(QColor::HexArgb)));
+    split_->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; }").arg(ink_.colour(QuelboColourRole::hairline).name(QColor::HexArgb)));
     QWidget *list = buildListPane();
     QWidget *details = buildDetailsPane();
     if (layout_ == QuelboToolSurfaceLayout::vertical) {
@@ -210,7 +210,7 @@ QWidget *QuelboOllamaSurface::buildHeader()
     auto *lines = new QVBoxLayout;
     lines->setSpacing(0);
     lines->addStretch(1);
-    lines->addWidget(label(QStringLiteral("Ollama"), QuelboStyle::font(QuelboTextSize::callout, QFont::DemiBold), ink_.primaryText(), header));
+    lines->addWidget(label(QStringLiteral("Ollama"), QuelboStyle::font(QuelboTextSize::callout, QFont::DemiBold), ink_.colour(QuelboColourRole::text), header));
     // One line however narrow the column: the rest is in the tooltip.
     status_ = new QuelboElidedLabel(Qt::ElideRight, header);
     status_->setFont(QuelboStyle::font(QuelboTextSize::footnote));
@@ -223,7 +223,7 @@ QWidget *QuelboOllamaSurface::buildHeader()
     refreshButton_ = new QToolButton(header);
     refreshButton_->setAutoRaise(true);
     refreshButton_->setFixedSize(24, 22);
-    refreshButton_->setIcon(QIcon(QuelboIcons::pixmap(QuelboIcon("arrow.clockwise"), ink_.secondaryText(), 13, devicePixelRatioF())));
+    refreshButton_->setIcon(QIcon(QuelboIcons::pixmap(QuelboIcon("arrow.clockwise"), ink_.colour(QuelboColourRole::muted), 13, devicePixelRatioF())));
     refreshButton_->setToolTip(QStringLiteral("Check Ollama again"));
     refreshButton_->setAccessibleName(QStringLiteral("Check Ollama again"));
     connect(refreshButton_, &QToolButton::clicked, this, [this] { model_->refresh(); });
@@ -240,8 +240,8 @@ QWidget *QuelboOllamaSurface::buildSetupCard()
     auto *card = new QVBoxLayout;
     card->setSpacing(QuelboSpacing::medium);
     card->setAlignment(Qt::AlignHCenter);
-    card->addWidget(symbol(QuelboIcon("cpu"), ink_.tertiaryText(), 40, setupCard_), 0, Qt::AlignHCenter);
-    auto *title = label(QStringLiteral("Set up local AI with Ollama"), QuelboStyle::font(QuelboTextSize::headline, QFont::DemiBold), ink_.primaryText(), setupCard_);
+    card->addWidget(symbol(QuelboIcon("cpu"), ink_.colour(QuelboColourRole::faint), 40, setupCard_), 0, Qt::AlignHCenter);
+    auto *title = label(QStringLiteral("Set up local AI with Ollama"), QuelboStyle::font(QuelboTextSize::headline, QFont::DemiBold), ink_.colour(QuelboColourRole::text), setupCard_);
     title->setAlignment(Qt::AlignCenter);
     title->setWordWrap(true);
     card->addWidget(title);
@@ -250,14 +250,14 @@ QWidget *QuelboOllamaSurface::buildSetupCard()
                                                    "AI Assistant. Quelbo Helper is not required."),
                                     setupCard_);
     explanation_->setFont(QuelboStyle::font(QuelboTextSize::callout));
-    QuelboChromePainting::setTextAndButtonColour(explanation_, ink_.secondaryText());
+    QuelboChromePainting::setTextAndButtonColour(explanation_, ink_.colour(QuelboColourRole::muted));
     card->addWidget(explanation_, 0, Qt::AlignHCenter);
 
     // Installed but not running: how to start it here.
-    auto *startHint = label(QStringLiteral("To start it, run"), QuelboStyle::font(QuelboTextSize::body), ink_.secondaryText(), setupCard_);
+    auto *startHint = label(QStringLiteral("To start it, run"), QuelboStyle::font(QuelboTextSize::body), ink_.colour(QuelboColourRole::muted), setupCard_);
     card->addWidget(startHint, 0, Qt::AlignHCenter);
     startCommand_ = label(Content::startCommand(Content::hasUserService(Content::userServiceFolders())), QuelboStyle::font(QuelboTextSize::body, QFont::Normal, true),
-                          ink_.primaryText(), setupCard_);
+                          ink_.colour(QuelboColourRole::text), setupCard_);
     startCommand_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     startCommand_->setToolTip(QStringLiteral("Run this in a terminal, then check again."));
     card->addWidget(startCommand_, 0, Qt::AlignHCenter);
@@ -287,7 +287,7 @@ QWidget *QuelboOllamaSurface::buildListPane()
     auto *pane = new QWidget(this);
     pane->setAutoFillBackground(true);
     QPalette palette = pane->palette();
-    palette.setColor(QPalette::Window, QuelboChromeColors::withOpacity(ink_.palette.panel, 0.2));
+    palette.setColor(QPalette::Window, QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::panel), 0.2));
     pane->setPalette(palette);
     auto *column = new QVBoxLayout(pane);
     column->setContentsMargins(0, 0, 0, 0);
@@ -336,7 +336,7 @@ QWidget *QuelboOllamaSurface::buildInstalledSection()
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(QuelboSpacing::wide, 0, QuelboSpacing::wide, 0);
     headerRow->addWidget(sectionTitle(QStringLiteral("Installed models"), ink_, header), 1);
-    installedCount_ = label(QStringLiteral("0"), QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true), ink_.tertiaryText(), header);
+    installedCount_ = label(QStringLiteral("0"), QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true), ink_.colour(QuelboColourRole::faint), header);
     headerRow->addWidget(installedCount_);
     column->addWidget(header);
     column->addWidget(hairline(ink_, section));
@@ -346,10 +346,10 @@ QWidget *QuelboOllamaSurface::buildInstalledSection()
     auto *empty = new QVBoxLayout(installedEmpty_);
     empty->setSpacing(QuelboSpacing::small);
     empty->addStretch(1);
-    empty->addWidget(symbol(QuelboIcon("cpu"), ink_.tertiaryText(), 28, installedEmpty_), 0, Qt::AlignHCenter);
-    auto *emptyTitle = label(QStringLiteral("No models installed"), QuelboStyle::font(QuelboTextSize::callout, QFont::DemiBold), ink_.primaryText(), installedEmpty_);
+    empty->addWidget(symbol(QuelboIcon("cpu"), ink_.colour(QuelboColourRole::faint), 28, installedEmpty_), 0, Qt::AlignHCenter);
+    auto *emptyTitle = label(QStringLiteral("No models installed"), QuelboStyle::font(QuelboTextSize::callout, QFont::DemiBold), ink_.colour(QuelboColourRole::text), installedEmpty_);
     empty->addWidget(emptyTitle, 0, Qt::AlignHCenter);
-    auto *emptyText = label(QStringLiteral("Download a model below, then use it in the AI Assistant."), QuelboStyle::font(QuelboTextSize::body), ink_.secondaryText(),
+    auto *emptyText = label(QStringLiteral("Download a model below, then use it in the AI Assistant."), QuelboStyle::font(QuelboTextSize::body), ink_.colour(QuelboColourRole::muted),
                             installedEmpty_);
     emptyText->setAlignment(Qt::AlignCenter);
     emptyText->setWordWrap(true);
@@ -390,7 +390,7 @@ QWidget *QuelboOllamaSurface::buildCatalogSection()
     headerRow->addWidget(sectionTitle(QStringLiteral("From ollama.com"), ink_, header), 1);
     catalogSpinner_ = new QuelboSpinner(10, header);
     headerRow->addWidget(catalogSpinner_);
-    catalogCount_ = label(QString(), QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true), ink_.tertiaryText(), header);
+    catalogCount_ = label(QString(), QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true), ink_.colour(QuelboColourRole::faint), header);
     headerRow->addWidget(catalogCount_);
     column->addWidget(header);
     column->addWidget(hairline(ink_, section));
@@ -409,7 +409,7 @@ QWidget *QuelboOllamaSurface::buildCatalogSection()
     column->addWidget(searchHolder);
     column->addWidget(hairline(ink_, section));
 
-    catalogError_ = label(QString(), QuelboStyle::font(QuelboTextSize::body), ink_.secondaryText(), section);
+    catalogError_ = label(QString(), QuelboStyle::font(QuelboTextSize::body), ink_.colour(QuelboColourRole::muted), section);
     catalogError_->setWordWrap(true);
     catalogError_->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::regular, QuelboSpacing::wide, QuelboSpacing::regular);
     catalogError_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
@@ -444,10 +444,10 @@ QWidget *QuelboOllamaSurface::buildCatalogSection()
     auto *noMatch = new QVBoxLayout(noMatch_);
     noMatch->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::medium, QuelboSpacing::wide, QuelboSpacing::medium);
     noMatch->setSpacing(QuelboSpacing::narrow);
-    noMatch->addWidget(label(QStringLiteral("No catalog match"), QuelboStyle::font(QuelboTextSize::callout, QFont::Medium), ink_.secondaryText(), noMatch_), 0,
+    noMatch->addWidget(label(QStringLiteral("No catalog match"), QuelboStyle::font(QuelboTextSize::callout, QFont::Medium), ink_.colour(QuelboColourRole::muted), noMatch_), 0,
                        Qt::AlignHCenter);
     auto *noMatchText = label(QStringLiteral("No model in the catalog matches that text. Enter an exact model name below to download it anyway."),
-                              QuelboStyle::font(QuelboTextSize::body), ink_.tertiaryText(), noMatch_);
+                              QuelboStyle::font(QuelboTextSize::body), ink_.colour(QuelboColourRole::faint), noMatch_);
     noMatchText->setAlignment(Qt::AlignCenter);
     noMatchText->setWordWrap(true);
     noMatch->addWidget(noMatchText);
@@ -479,12 +479,12 @@ QWidget *QuelboOllamaSurface::buildDownloadSection()
     auto *link = new QLabel(form);
     link->setFont(QuelboStyle::font(QuelboTextSize::footnote));
     link->setText(QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: none;\">Browse the Ollama model library</a>")
-                      .arg(Content::libraryPageURL().toString(), ink_.palette.blue.name()));
+                      .arg(Content::libraryPageURL().toString(), ink_.colour(QuelboColourRole::accent).name()));
     link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     link->setCursor(Qt::PointingHandCursor);
     connect(link, &QLabel::linkActivated, this, [](const QString &url) { QDesktopServices::openUrl(QUrl(url)); });
     formColumn->addWidget(link);
-    pullOutcome_ = label(QString(), QuelboStyle::font(QuelboTextSize::footnote, QFont::Medium), ink_.secondaryText(), form);
+    pullOutcome_ = label(QString(), QuelboStyle::font(QuelboTextSize::footnote, QFont::Medium), ink_.colour(QuelboColourRole::muted), form);
     pullOutcome_->setObjectName(QStringLiteral("pullOutcome"));
     pullOutcome_->setWordWrap(true);
     pullOutcome_->hide();
@@ -497,7 +497,7 @@ QWidget *QuelboOllamaSurface::buildDownloadSection()
     progressRow->setSpacing(QuelboSpacing::regular);
     auto *progressColumn = new QVBoxLayout;
     progressColumn->setSpacing(QuelboSpacing::narrow);
-    progressTitle_ = label(QString(), QuelboStyle::font(QuelboTextSize::callout, QFont::Medium), ink_.primaryText(), progress);
+    progressTitle_ = label(QString(), QuelboStyle::font(QuelboTextSize::callout, QFont::Medium), ink_.colour(QuelboColourRole::text), progress);
     progressColumn->addWidget(progressTitle_);
     progressBar_ = new QProgressBar(progress);
     progressBar_->setRange(0, 1000);
@@ -506,7 +506,7 @@ QWidget *QuelboOllamaSurface::buildDownloadSection()
     progressColumn->addWidget(progressBar_);
     progressSpinner_ = new QuelboSpinner(12, progress);
     progressColumn->addWidget(progressSpinner_);
-    progressStatus_ = label(QString(), QuelboStyle::font(QuelboTextSize::footnote), ink_.tertiaryText(), progress);
+    progressStatus_ = label(QString(), QuelboStyle::font(QuelboTextSize::footnote), ink_.colour(QuelboColourRole::faint), progress);
     progressColumn->addWidget(progressStatus_);
     progressRow->addLayout(progressColumn, 1);
     cancel_ = smallButton(QStringLiteral("Cancel"), true, progress);
@@ -524,10 +524,10 @@ QWidget *QuelboOllamaSurface::buildDetailsPane()
     auto *placeholderColumn = new QVBoxLayout(placeholder);
     placeholderColumn->setSpacing(QuelboSpacing::small);
     placeholderColumn->addStretch(1);
-    placeholderColumn->addWidget(symbol(QuelboIcon("cpu"), ink_.tertiaryText(), 28, placeholder), 0, Qt::AlignHCenter);
-    placeholderColumn->addWidget(label(QStringLiteral("Select an installed model"), QuelboStyle::font(QuelboTextSize::callout, QFont::DemiBold), ink_.primaryText(), placeholder),
+    placeholderColumn->addWidget(symbol(QuelboIcon("cpu"), ink_.colour(QuelboColourRole::faint), 28, placeholder), 0, Qt::AlignHCenter);
+    placeholderColumn->addWidget(label(QStringLiteral("Select an installed model"), QuelboStyle::font(QuelboTextSize::callout, QFont::DemiBold), ink_.colour(QuelboColourRole::text), placeholder),
                                  0, Qt::AlignHCenter);
-    auto *hint = label(QStringLiteral("You can make it the active model in the AI Assistant."), QuelboStyle::font(QuelboTextSize::body), ink_.secondaryText(), placeholder);
+    auto *hint = label(QStringLiteral("You can make it the active model in the AI Assistant."), QuelboStyle::font(QuelboTextSize::body), ink_.colour(QuelboColourRole::muted), placeholder);
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     placeholderColumn->addWidget(hint);
@@ -544,14 +544,14 @@ QWidget *QuelboOllamaSurface::buildDetailsPane()
     auto *identity = new QHBoxLayout(detailsIdentity_);
     identity->setContentsMargins(0, 0, 0, 0);
     identity->setSpacing(QuelboSpacing::medium);
-    identity->addWidget(symbol(QuelboIcon("cpu"), ink_.palette.gold, 22, detailsIdentity_), 0, Qt::AlignTop);
+    identity->addWidget(symbol(QuelboIcon("cpu"), ink_.colour(QuelboColourRole::highlight), 22, detailsIdentity_), 0, Qt::AlignTop);
     auto *names = new QVBoxLayout;
     names->setSpacing(QuelboSpacing::tight);
-    detailsName_ = label(QString(), QuelboStyle::font(QuelboTextSize::headline, QFont::DemiBold), ink_.primaryText(), detailsIdentity_);
+    detailsName_ = label(QString(), QuelboStyle::font(QuelboTextSize::headline, QFont::DemiBold), ink_.colour(QuelboColourRole::text), detailsIdentity_);
     detailsName_->setWordWrap(true);
     detailsName_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     names->addWidget(detailsName_);
-    detailsSize_ = label(QString(), QuelboStyle::font(QuelboTextSize::body), ink_.secondaryText(), detailsIdentity_);
+    detailsSize_ = label(QString(), QuelboStyle::font(QuelboTextSize::body), ink_.colour(QuelboColourRole::muted), detailsIdentity_);
     names->addWidget(detailsSize_);
     identity->addLayout(names, 1);
     useInAssistant_ = smallButton(QStringLiteral("Use in AI Assistant"), false, details);
@@ -574,8 +574,8 @@ QWidget *QuelboOllamaSurface::buildDetailsPane()
     rows->setColumnStretch(1, 1);
     const QList<Content::DetailRow> blank = Content::detailRows(QuelboOllamaModel{});
     for (int i = 0; i < blank.size(); ++i) {
-        rows->addWidget(label(blank[i].label, QuelboStyle::font(QuelboTextSize::body, QFont::Medium), ink_.tertiaryText(), details), i, 0, Qt::AlignLeft | Qt::AlignBaseline);
-        auto *value = label(QString(), QuelboStyle::font(QuelboTextSize::body, QFont::Normal, true), ink_.primaryText(), details);
+        rows->addWidget(label(blank[i].label, QuelboStyle::font(QuelboTextSize::body, QFont::Medium), ink_.colour(QuelboColourRole::faint), details), i, 0, Qt::AlignLeft | Qt::AlignBaseline);
+        auto *value = label(QString(), QuelboStyle::font(QuelboTextSize::body, QFont::Normal, true), ink_.colour(QuelboColourRole::text), details);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         value->setWordWrap(true);
         rows->addWidget(value, i, 1, Qt::AlignLeft | Qt::AlignBaseline);
@@ -583,7 +583,7 @@ QWidget *QuelboOllamaSurface::buildDetailsPane()
     }
     column->addLayout(rows);
     auto *privacy = label(QStringLiteral("Prompts and enabled project context stay on this computer when the selected Ollama server runs locally."),
-                          QuelboStyle::font(QuelboTextSize::footnote), ink_.secondaryText(), details);
+                          QuelboStyle::font(QuelboTextSize::footnote), ink_.colour(QuelboColourRole::muted), details);
     privacy->setWordWrap(true);
     column->addWidget(privacy);
     column->addStretch(1);
@@ -600,11 +600,11 @@ void QuelboOllamaSurface::updateConnection()
 {
     const bool connected = model_->version().has_value();
     headerIcon_->setPixmap(
-        QuelboIcons::pixmap(QuelboIcon("cpu"), connected ? ink_.colour(QuelboColourRole::success) : ink_.secondaryText(), 16, devicePixelRatioF()));
+        QuelboIcons::pixmap(QuelboIcon("cpu"), connected ? ink_.colour(QuelboColourRole::success) : ink_.colour(QuelboColourRole::muted), 16, devicePixelRatioF()));
     const Content::StatusLine line = Content::statusLine(*model_);
     status_->setText(line.text);
     status_->setToolTip(line.text);
-    status_->setColour(line.isError ? ink_.colour(QuelboColourRole::error) : ink_.secondaryText());
+    status_->setColour(line.isError ? ink_.colour(QuelboColourRole::error) : ink_.colour(QuelboColourRole::muted));
     refreshSpinner_->setVisible(model_->isRefreshing());
     refreshButton_->setEnabled(!model_->isRefreshing());
     content_->setCurrentWidget(connected ? static_cast<QWidget *>(split_) : setupCard_);

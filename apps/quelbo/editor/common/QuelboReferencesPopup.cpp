@@ -51,17 +51,17 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         if (underMouse() || hasFocus() || isDown()) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(isDown() ? ink_.dividerLine() : ink_.hoverFill());
+            painter.setBrush(isDown() ? ink_.colour(QuelboColourRole::divider) : ink_.colour(QuelboColourRole::hover));
             painter.drawRoundedRect(rect(), 6, 6);
         }
         const QRect content = rect().adjusted(10, 7, -10, -7);
         const QFontMetrics titleMetrics = fontMetrics();
-        painter.setPen(ink_.primaryText());
+        painter.setPen(ink_.colour(QuelboColourRole::text));
         painter.setFont(font());
         painter.drawText(QRect(content.left(), content.top(), content.width(), titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                          titleMetrics.elidedText(title_, Qt::ElideMiddle, content.width()));
         painter.setFont(captionFont_);
-        painter.setPen(ink_.secondaryText());
+        painter.setPen(ink_.colour(QuelboColourRole::muted));
         const int captionTop = content.top() + titleMetrics.height() + 2;
         painter.drawText(QRect(content.left(), captionTop, content.width(), QFontMetrics(captionFont_).height()),
                          Qt::AlignLeft | Qt::AlignVCenter, location_);
@@ -128,14 +128,14 @@ QuelboReferencesPopup::QuelboReferencesPopup(const QList<Reference> &references,
     : QFrame(parent)
     , references_(references)
     , reveal_(std::move(reveal))
-    , border_(ink.dividerLine())
+    , border_(ink.colour(QuelboColourRole::divider))
 {
     setObjectName(QStringLiteral("QuelboReferencesPopup"));
     setFixedSize(popoverSize(references.size()));
     setAutoFillBackground(true);
     QPalette colours = palette();
-    colours.setColor(QPalette::Window, ink.palette.panel);
-    colours.setColor(QPalette::WindowText, ink.primaryText());
+    colours.setColor(QPalette::Window, ink.colour(QuelboColourRole::panel));
+    colours.setColor(QPalette::WindowText, ink.colour(QuelboColourRole::text));
     setPalette(colours);
     setFrameShape(QFrame::NoFrame);
 
@@ -148,7 +148,7 @@ QuelboReferencesPopup::QuelboReferencesPopup(const QList<Reference> &references,
     header->setSpacing(QuelboSpacing::small);
     auto *icon = new QLabel;
     const int iconSize = fontMetrics().height();
-    QImage image = QuelboIcons::render(QuelboIcon("point.3.connected.trianglepath.dotted"), ink.primaryText(), iconSize * devicePixelRatio());
+    QImage image = QuelboIcons::render(QuelboIcon("point.3.connected.trianglepath.dotted"), ink.colour(QuelboColourRole::text), iconSize * devicePixelRatio());
     image.setDevicePixelRatio(devicePixelRatio());
     icon->setPixmap(QPixmap::fromImage(image));
     auto *title = new QLabel(QStringLiteral("References"));
@@ -157,7 +157,7 @@ QuelboReferencesPopup::QuelboReferencesPopup(const QList<Reference> &references,
     title->setFont(headline);
     auto *count = new QLabel(QString::number(references.size()));
     QPalette secondary = count->palette();
-    secondary.setColor(QPalette::WindowText, ink.secondaryText());
+    secondary.setColor(QPalette::WindowText, ink.colour(QuelboColourRole::muted));
     count->setPalette(secondary);
     header->addWidget(icon);
     header->addWidget(title);
@@ -169,7 +169,7 @@ QuelboReferencesPopup::QuelboReferencesPopup(const QList<Reference> &references,
     divider->setFixedHeight(1);
     divider->setAutoFillBackground(true);
     QPalette line = divider->palette();
-    line.setColor(QPalette::Window, ink.dividerLine());
+    line.setColor(QPalette::Window, ink.colour(QuelboColourRole::divider));
     divider->setPalette(line);
     column->addWidget(divider);
 

@@ -104,12 +104,13 @@ void QuelboCodeEditorController::applyAppearance(bool isDark, const QuelboPalett
     const QFont font = editorFont(settings.fontFamily, size);
     const QColor defaultText = QColor::fromRgbF(isDark ? 0.9f : 0.13f, isDark ? 0.9f : 0.13f, isDark ? 0.9f : 0.13f, 1.0f);
     const std::optional<QuelboEditorTheme> theme = QuelboEditorTheme::resolve(appTheme, isDark);
+    const auto themed = [&palette, isDark](QuelboColourRole role) { return QuelboStyle::colour(role, palette, isDark); };
 
     textView->applyEditorFont(font, theme ? theme->foreground : defaultText);
-    textView->setInsertionPointColor(theme ? theme->cursor : palette.gold);
+    textView->setInsertionPointColor(theme ? theme->cursor : themed(QuelboColourRole::highlight));
     QPalette colours = textView->palette();
-    colours.setColor(QPalette::Base, theme ? theme->background : palette.panel);
-    colours.setColor(QPalette::Window, theme ? theme->background : palette.panel);
+    colours.setColor(QPalette::Base, theme ? theme->background : themed(QuelboColourRole::panel));
+    colours.setColor(QPalette::Window, theme ? theme->background : themed(QuelboColourRole::panel));
     if (theme) {
         colours.setColor(QPalette::Highlight, theme->selection);
         colours.setColor(QPalette::HighlightedText, theme->foreground);
@@ -130,7 +131,7 @@ void QuelboCodeEditorController::applyAppearance(bool isDark, const QuelboPalett
         ruler->showsLineNumbers = settings.lineNumbers;
         ruler->setFixedWidth(ruler->sizeHint().width());
         ruler->isDark = isDark;
-        ruler->backgroundColor = theme ? theme->gutterBackground : blended(palette.panel, QuelboStyle::colour(QuelboColourRole::shade), 0.14);
+        ruler->backgroundColor = theme ? theme->gutterBackground : blended(themed(QuelboColourRole::panel), QuelboStyle::colour(QuelboColourRole::shade), 0.14);
         ruler->labelColor = theme ? theme->gutterForeground : isDark ? Colors::secondaryLabel() : Colors::tertiaryLabel();
         ruler->update();
     }
@@ -144,9 +145,9 @@ void QuelboCodeEditorController::applyAppearance(bool isDark, const QuelboPalett
         typeColor = theme->type;
         attributeColor = theme->attribute;
     } else {
-        keywordColor = palette.blue;
-        numberColor = palette.gold;
-        functionColor = blended(palette.blue, QuelboStyle::colour(QuelboColourRole::tint), 0.28);
+        keywordColor = themed(QuelboColourRole::accent);
+        numberColor = themed(QuelboColourRole::highlight);
+        functionColor = blended(themed(QuelboColourRole::accent), QuelboStyle::colour(QuelboColourRole::tint), 0.28);
         stringColor = isDark ? Colors::green : Colors::red;
         commentColor = Colors::secondaryLabel();
         typeColor = functionColor;

@@ -168,8 +168,8 @@ void QuelboNotebookPreviewView::setColors(const QuelboChromeColors &ink)
 {
     ink_ = ink;
     QPalette p = palette();
-    p.setColor(QPalette::Window, ink.palette.canvas);
-    p.setColor(QPalette::WindowText, ink.primaryText());
+    p.setColor(QPalette::Window, ink.colour(QuelboColourRole::canvas));
+    p.setColor(QPalette::WindowText, ink.colour(QuelboColourRole::text));
     setPalette(p);
     failedMessage_->setFont([&] {
         QFont f = font();
@@ -187,7 +187,7 @@ void QuelboNotebookPreviewView::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ThemeChange) {
-        const QuelboChromeColors ink = QuelboChromeColors::make(ink_.palette, QApplication::palette());
+        const QuelboChromeColors ink = ink_.inAppearance(QApplication::palette());
         if (ink.isDark != ink_.isDark)
             setColors(ink);
     }
@@ -249,7 +249,7 @@ void QuelboNotebookPreviewView::rebuild()
     auto *page = new QWidget;
     page->setAutoFillBackground(true);
     QPalette pagePalette = page->palette();
-    pagePalette.setColor(QPalette::Window, ink_.palette.canvas);
+    pagePalette.setColor(QPalette::Window, ink_.colour(QuelboColourRole::canvas));
     page->setPalette(pagePalette);
     auto *outer = new QHBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -308,11 +308,11 @@ QWidget *QuelboNotebookPreviewView::makeHeader()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(QuelboSpacing::small);
     auto *icon = new QLabel(header);
-    icon->setPixmap(QPixmap::fromImage(QuelboIcons::render(QuelboIcon("book.pages"), ink_.palette.gold, 32))
+    icon->setPixmap(QPixmap::fromImage(QuelboIcons::render(QuelboIcon("book.pages"), ink_.colour(QuelboColourRole::highlight), 32))
                         .scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     row->addWidget(icon);
     const QFont nameFont = QuelboStyle::font(QuelboTextSize::title, QFont::DemiBold);
-    row->addWidget(label(QFileInfo(fileURL_.toLocalFile()).fileName(), nameFont, ink_.primaryText(), header));
+    row->addWidget(label(QFileInfo(fileURL_.toLocalFile()).fileName(), nameFont, ink_.colour(QuelboColourRole::text), header));
     row->addWidget(label(QStringLiteral("nbformat %1").arg(document_->notebookFormat), monospaced(QuelboTextSize::caption), faded(ink_, 0.5), header));
     row->addStretch(1);
     const QFont readOnlyFont = QuelboStyle::font(QuelboTextSize::callout, QFont::Medium);
@@ -324,18 +324,18 @@ QWidget *QuelboNotebookPreviewView::makeCell(const QuelboNotebookCell &cell, int
 {
     QColor bar;
     if (cell.cellType == QLatin1String("markdown"))
-        bar = QuelboChromeColors::withOpacity(ink_.palette.blue, 0.8);
+        bar = QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::accent), 0.8);
     else if (cell.cellType == QLatin1String("code"))
-        bar = QuelboChromeColors::withOpacity(ink_.palette.gold, 0.8);
+        bar = QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::highlight), 0.8);
     else
         bar = faded(ink_, 0.4);
-    auto *box = new CellBox(ink_.palette.panel, faded(ink_, 0.085), bar, nullptr);
+    auto *box = new CellBox(ink_.colour(QuelboColourRole::panel), faded(ink_, 0.085), bar, nullptr);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(QuelboSpacing::tight, 0, 0, 0);
     column->setSpacing(0);
 
     if (cell.cellType == QLatin1String("markdown")) {
-        auto *markdown = label(cell.source.text, font(), ink_.primaryText(), box, Qt::MarkdownText);
+        auto *markdown = label(cell.source.text, font(), ink_.colour(QuelboColourRole::text), box, Qt::MarkdownText);
         markdown->setWordWrap(true);
         markdown->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
         markdown->setOpenExternalLinks(true);
@@ -369,7 +369,7 @@ QWidget *QuelboNotebookPreviewView::makeCell(const QuelboNotebookCell &cell, int
     promptRow->addWidget(label(QStringLiteral("Python"), promptFont, faded(ink_, 0.5), prompt));
     column->addWidget(prompt);
 
-    auto *code = label(highlightedCode(cell.source.text, index), monospaced(QuelboTextSize::caption), ink_.primaryText(), nullptr, Qt::RichText);
+    auto *code = label(highlightedCode(cell.source.text, index), monospaced(QuelboTextSize::caption), ink_.colour(QuelboColourRole::text), nullptr, Qt::RichText);
     code->setObjectName(QStringLiteral("Quelbo.NotebookCode"));
     code->setTextInteractionFlags(Qt::TextSelectableByMouse);
     code->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::medium, QuelboSpacing::medium, QuelboSpacing::medium);
@@ -429,7 +429,7 @@ QString QuelboNotebookPreviewView::highlightedCode(const QString &source, int ce
         return *cached;
     const auto theme = QuelboEditorTheme::resolve(QuelboThemeManager::shared().selectedTheme(), isDark());
     const QString text = source.isEmpty() ? QStringLiteral(" ") : source;
-    QList<QColor> colours(text.size(), theme ? theme->foreground : ink_.primaryText());
+    QList<QColor> colours(text.size(), theme ? theme->foreground : ink_.colour(QuelboColourRole::text));
     QuelboPythonHighlighter::enumerateHighlights(
         QuelboEditorLanguage::python, text, {0, text.size()}, [&](QuelboSyntaxRole role, QuelboTextRange span) {
             const QColor colour = QuelboEditorTheme::syntaxColor(role, theme);

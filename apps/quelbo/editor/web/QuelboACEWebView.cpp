@@ -110,7 +110,7 @@ void QuelboACEWebView::showLoadingCover()
     const QuelboChromeColors ink = QuelboChromeColors::current(this);
     QPalette colours = loadingCover_->palette();
     colours.setColor(QPalette::Window, webView_->page()->backgroundColor());
-    colours.setColor(QPalette::WindowText, ink.secondaryText());
+    colours.setColor(QPalette::WindowText, ink.colour(QuelboColourRole::muted));
     loadingCover_->setPalette(colours);
     loadingLabel_->setText(QStringLiteral("Opening \u201c%1\u201d\u2026").arg(QFileInfo(loading_.toLocalFile()).fileName()));
     loadingCover_->setGeometry(rect());
@@ -148,7 +148,7 @@ void QuelboACEWebView::updatePageBackground()
     // the window's overlays (the navigation palette, its dimmed layer) would
     // vanish behind the editor on screen.
     QColor background = QuelboACEAppearance::editorBackground(QuelboThemeManager::shared().selectedTheme(), isDarkAppearance())
-                            .value_or(QuelboChromeColors::current(this).palette.panel)
+                            .value_or(QuelboChromeColors::current(this).colour(QuelboColourRole::panel))
                             .toRgb();
     background.setAlpha(255);
     if (webView_->page()->backgroundColor() != background)

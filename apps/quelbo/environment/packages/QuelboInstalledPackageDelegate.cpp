@@ -66,31 +66,31 @@ void QuelboInstalledPackageDelegate::paint(QPainter *painter, const QStyleOption
     const qreal top = rect.top();
     const qreal height = rect.height();
 
-    const QColor iconColour = selected ? ink_.palette.gold : hovering ? ink_.secondaryText() : ink_.tertiaryText();
+    const QColor iconColour = selected ? ink_.colour(QuelboColourRole::highlight) : hovering ? ink_.colour(QuelboColourRole::muted) : ink_.colour(QuelboColourRole::faint);
     drawIcon(*painter, QuelboIcon("shippingbox"), iconColour, QRectF(content.left(), top, 12, height), 12, ratio);
     const qreal nameLeft = content.left() + 12 + spacing;
     drawLine(*painter, QRectF(nameLeft, top, std::max<qreal>(installedLeft - 12 - nameLeft, 0), height), row.entry.name, sized(QuelboTextSize::body),
-             ink_.primaryText());
+             ink_.colour(QuelboColourRole::text));
 
     const QString dash = QStringLiteral("\u2014");
     const QFont versionFont = monospaced(QuelboTextSize::footnote);
     drawLine(*painter, QRectF(installedLeft, top, column, height), row.entry.installedVersion.value_or(dash), versionFont,
-             row.entry.installedVersion ? ink_.primaryText() : ink_.tertiaryText());
+             row.entry.installedVersion ? ink_.colour(QuelboColourRole::text) : ink_.colour(QuelboColourRole::faint));
     drawLine(*painter, QRectF(latestLeft, top, column, height), row.entry.latestVersion.value_or(dash), versionFont,
-             row.updateAvailable() ? ink_.palette.gold : ink_.tertiaryText());
+             row.updateAvailable() ? ink_.colour(QuelboColourRole::highlight) : ink_.colour(QuelboColourRole::faint));
 
     const QRectF trailing(trailingRect(option.rect));
     switch (QuelboPackagesSurfaceContent::rowTrailing(row.entry, row.updating)) {
     case QuelboPackagesSurfaceContent::RowTrailing::spinner: {
         const QRectF frame(trailing.center().x() - 6, trailing.center().y() - 6, 12, 12);
-        drawSpinner(*painter, frame, ink_.secondaryText(), angle_);
+        drawSpinner(*painter, frame, ink_.colour(QuelboColourRole::muted), angle_);
         turnedOne_ = true;
         if (!turning_.isActive())
             turning_.start();
         break;
     }
     case QuelboPackagesSurfaceContent::RowTrailing::upgradeButton:
-        drawIcon(*painter, QuelboIcon("arrow.up.circle"), ink_.palette.gold, trailing, 11, ratio);
+        drawIcon(*painter, QuelboIcon("arrow.up.circle"), ink_.colour(QuelboColourRole::highlight), trailing, 11, ratio);
         break;
     case QuelboPackagesSurfaceContent::RowTrailing::nothing:
         break;

@@ -93,10 +93,10 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(QuelboSpacing::narrow);
-        QLabel *title = plainLabel(link.title, QuelboStyle::font(QuelboTextSize::body), ink.palette.blue, this);
+        QLabel *title = plainLabel(link.title, QuelboStyle::font(QuelboTextSize::body), ink.colour(QuelboColourRole::accent), this);
         title->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(title);
-        QLabel *arrow = iconLabel(QuelboIcon("arrow.up.right.square"), ink.palette.blue, 10, this);
+        QLabel *arrow = iconLabel(QuelboIcon("arrow.up.right.square"), ink.colour(QuelboColourRole::accent), 10, this);
         arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(arrow, 0, Qt::AlignVCenter);
         row->addStretch(1);
@@ -147,7 +147,7 @@ QuelboPackageDetailsPane::QuelboPackageDetailsPane(Models models, QWidget *paren
     loadingRow->setSpacing(QuelboSpacing::regular);
     loadingRow->addStretch(1);
     loadingRow->addWidget(new QuelboSpinner(14, loadingPage_));
-    loadingText_ = plainLabel({}, QuelboStyle::font(QuelboTextSize::body), ink().secondaryText(), loadingPage_);
+    loadingText_ = plainLabel({}, QuelboStyle::font(QuelboTextSize::body), ink().colour(QuelboColourRole::muted), loadingPage_);
     loadingRow->addWidget(loadingText_);
     loadingRow->addStretch(1);
     loadingColumn->addStretch(1);
@@ -202,9 +202,9 @@ QWidget *QuelboPackageDetailsPane::makeHeader()
     row->addWidget(icon_);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(QuelboSpacing::hairline);
-    name_ = plainLabel({}, QuelboStyle::font(QuelboTextSize::headline, QFont::DemiBold), ink().primaryText(), header, true);
+    name_ = plainLabel({}, QuelboStyle::font(QuelboTextSize::headline, QFont::DemiBold), ink().colour(QuelboColourRole::text), header, true);
     name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    latest_ = plainLabel({}, QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true), ink().secondaryText(), header, true);
+    latest_ = plainLabel({}, QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true), ink().colour(QuelboColourRole::muted), header, true);
     latest_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titles->addWidget(name_);
     titles->addWidget(latest_);
@@ -225,7 +225,7 @@ QWidget *QuelboPackageDetailsPane::makeHeader()
     actionSpinner_ = new QuelboSpinner(12, header);
     actionIcon_ = new QLabel(header);
     actionIcon_->setFixedSize(11, 11);
-    actionText_ = plainLabel({}, QuelboStyle::font(QuelboTextSize::body, QFont::Medium), ink().secondaryText(), header);
+    actionText_ = plainLabel({}, QuelboStyle::font(QuelboTextSize::body, QFont::Medium), ink().colour(QuelboColourRole::muted), header);
     auto *actionRow = new QHBoxLayout;
     actionRow->setSpacing(QuelboSpacing::narrow);
     actionRow->addWidget(actionSpinner_, 0, Qt::AlignVCenter);
@@ -251,7 +251,7 @@ void QuelboPackageDetailsPane::refresh()
     switch (state_) {
     case content::PaneState::loading:
         loadingText_->setText(state.packageDetailsStatus);
-        setTextColour(loadingText_, ink().secondaryText());
+        setTextColour(loadingText_, ink().colour(QuelboColourRole::muted));
         pages_->setCurrentWidget(loadingPage_);
         break;
     case content::PaneState::empty:
@@ -301,7 +301,7 @@ void QuelboPackageDetailsPane::showHeader(const content::PythonPackageSearchResu
     actionIcon_->setVisible(action_.kind == Kind::installed);
     actionText_->setVisible(!button);
     actionText_->setText(button ? QString() : action_.title);
-    setTextColour(actionText_, action_.kind == Kind::installed ? installedGreen(ink()) : ink().secondaryText());
+    setTextColour(actionText_, action_.kind == Kind::installed ? installedGreen(ink()) : ink().colour(QuelboColourRole::muted));
     actionIcon_->setPixmap(QuelboIcons::pixmap(QuelboIcon("checkmark.circle.fill"), installedGreen(ink()), 11, devicePixelRatioF()));
 }
 
@@ -316,13 +316,13 @@ void QuelboPackageDetailsPane::makeBody(QWidget *body)
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(QuelboSpacing::small);
     failureHeading_ = heading({}, ink().colour(QuelboColourRole::error), failureBlock_);
-    failureReasonLabel_ = wrappingLabel({}, QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true), ink().secondaryText(), failureBlock_);
+    failureReasonLabel_ = wrappingLabel({}, QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true), ink().colour(QuelboColourRole::muted), failureBlock_);
     failureReasonLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     failureOutputButton_ = new QPushButton(failureBlock_);
     failureOutputButton_->setObjectName(QStringLiteral("pipOutputButton"));
     failureOutputButton_->setFlat(true);
     failureOutputButton_->setCursor(Qt::PointingHandCursor);
-    failureOutputLabel_ = wrappingLabel({}, QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true), ink().secondaryText(), failureBlock_);
+    failureOutputLabel_ = wrappingLabel({}, QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true), ink().colour(QuelboColourRole::muted), failureBlock_);
     failureOutputLabel_->setObjectName(QStringLiteral("pipOutput"));
     failureOutputLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     failureOutputLabel_->hide();
@@ -336,12 +336,12 @@ void QuelboPackageDetailsPane::makeBody(QWidget *body)
     block->addWidget(failureOutputLabel_);
     bodyLayout->addWidget(failureBlock_);
 
-    summaryLabel_ = wrappingLabel({}, QuelboStyle::font(QuelboTextSize::callout, QFont::Medium), ink().primaryText(), body);
+    summaryLabel_ = wrappingLabel({}, QuelboStyle::font(QuelboTextSize::callout, QFont::Medium), ink().colour(QuelboColourRole::text), body);
     bodyLayout->addWidget(summaryLabel_);
 
     auto *information = new QVBoxLayout;
     information->setSpacing(QuelboSpacing::small);
-    headings_.append(heading(QStringLiteral("Package information"), ink().primaryText(), body));
+    headings_.append(heading(QStringLiteral("Package information"), ink().colour(QuelboColourRole::text), body));
     information->addWidget(headings_.last());
     infoGrid_ = new QGridLayout;
     infoGrid_->setHorizontalSpacing(QuelboSpacing::regular);
@@ -353,17 +353,17 @@ void QuelboPackageDetailsPane::makeBody(QWidget *body)
 
     auto *links = new QVBoxLayout;
     links->setSpacing(QuelboSpacing::small);
-    headings_.append(heading(QStringLiteral("Links"), ink().primaryText(), body));
+    headings_.append(heading(QStringLiteral("Links"), ink().colour(QuelboColourRole::text), body));
     links->addWidget(headings_.last());
     linkList_ = new QVBoxLayout;
     linkList_->setSpacing(QuelboSpacing::small);
     links->addLayout(linkList_);
     bodyLayout->addLayout(links);
 
-    descriptionHeading_ = heading(QStringLiteral("Description"), ink().primaryText(), body);
+    descriptionHeading_ = heading(QStringLiteral("Description"), ink().colour(QuelboColourRole::text), body);
     headings_.append(descriptionHeading_);
     bodyLayout->addWidget(descriptionHeading_);
-    descriptionLabel_ = wrappingLabel({}, QuelboStyle::font(QuelboTextSize::body), ink().secondaryText(), body);
+    descriptionLabel_ = wrappingLabel({}, QuelboStyle::font(QuelboTextSize::body), ink().colour(QuelboColourRole::muted), body);
     bodyLayout->addWidget(descriptionLabel_);
     bodyLayout->addStretch(1);
 }
@@ -381,12 +381,12 @@ void QuelboPackageDetailsPane::showBody(const content::PythonPackageSearchResult
     failureBlock_->setVisible(failure.has_value());
     failureHeading_->setText(failure ? failure->heading : QString());
     failureReasonLabel_->setText(failure ? failure->reason : QString());
-    setTextColour(failureReasonLabel_, ink().secondaryText());
+    setTextColour(failureReasonLabel_, ink().colour(QuelboColourRole::muted));
     failureReason_ = failure ? failureReasonLabel_ : nullptr;
     const QString output = failure ? failure->output : QString();
     failureOutputButton_->setVisible(!output.isEmpty());
     failureOutputLabel_->setText(output);
-    setTextColour(failureOutputLabel_, ink().secondaryText());
+    setTextColour(failureOutputLabel_, ink().colour(QuelboColourRole::muted));
     if (output.isEmpty() || !failureOutputLabel_->isVisible()) {
         failureOutputLabel_->hide();
         failureOutputButton_->setText(QStringLiteral("Show pip Output"));
@@ -395,16 +395,16 @@ void QuelboPackageDetailsPane::showBody(const content::PythonPackageSearchResult
     const bool summary = content::showsSummary(details);
     summaryLabel_->setVisible(summary);
     summaryLabel_->setText(summary ? details.summary : QString());
-    setTextColour(summaryLabel_, ink().primaryText());
+    setTextColour(summaryLabel_, ink().colour(QuelboColourRole::text));
     summary_ = summary ? summaryLabel_ : nullptr;
     for (QLabel *title : std::as_const(headings_))
-        setTextColour(title, ink().primaryText());
+        setTextColour(title, ink().colour(QuelboColourRole::text));
 
     // The information rows reuse their labels; rows a package lacks hide.
     const auto rows = content::infoRows(details);
     while (infoPool_.size() < rows.size()) {
-        QLabel *label = plainLabel({}, QuelboStyle::font(QuelboTextSize::body), ink().tertiaryText(), body_);
-        QLabel *value = wrappingLabel({}, QuelboStyle::font(QuelboTextSize::body), ink().secondaryText(), body_);
+        QLabel *label = plainLabel({}, QuelboStyle::font(QuelboTextSize::body), ink().colour(QuelboColourRole::faint), body_);
+        QLabel *value = wrappingLabel({}, QuelboStyle::font(QuelboTextSize::body), ink().colour(QuelboColourRole::muted), body_);
         const int at = int(infoPool_.size());
         infoGrid_->addWidget(label, at, 0, Qt::AlignLeft | Qt::AlignTop);
         infoGrid_->addWidget(value, at, 1, Qt::AlignTop);
@@ -420,8 +420,8 @@ void QuelboPackageDetailsPane::showBody(const content::PythonPackageSearchResult
             continue;
         label->setText(rows[i].label);
         value->setText(rows[i].value);
-        setTextColour(label, ink().tertiaryText());
-        setTextColour(value, ink().secondaryText());
+        setTextColour(label, ink().colour(QuelboColourRole::faint));
+        setTextColour(value, ink().colour(QuelboColourRole::muted));
         infoRows_.append(infoPool_[i]);
     }
 
@@ -444,7 +444,7 @@ void QuelboPackageDetailsPane::showBody(const content::PythonPackageSearchResult
             } else {
                 // Not a web page: named and shown, never opened from here.
                 QLabel *text = wrappingLabel(link.title + QStringLiteral("  ") + link.url.toString(), QuelboStyle::font(QuelboTextSize::body),
-                                             ink().secondaryText(), body_);
+                                             ink().colour(QuelboColourRole::muted), body_);
                 text->setToolTip(link.url.toString());
                 item = text;
             }
@@ -457,7 +457,7 @@ void QuelboPackageDetailsPane::showBody(const content::PythonPackageSearchResult
     descriptionHeading_->setVisible(description);
     descriptionLabel_->setVisible(description);
     descriptionLabel_->setText(description ? details.description : QString());
-    setTextColour(descriptionLabel_, ink().secondaryText());
+    setTextColour(descriptionLabel_, ink().colour(QuelboColourRole::muted));
     description_ = description ? descriptionLabel_ : nullptr;
 
     // Another package starts at the top; the same one keeps its place.
@@ -467,17 +467,17 @@ void QuelboPackageDetailsPane::showBody(const content::PythonPackageSearchResult
 
 void QuelboPackageDetailsPane::applyColors()
 {
-    headerLine_->setStyleSheet(QStringLiteral("background: %1;").arg(ink().hairline().name(QColor::HexArgb)));
-    icon_->setPixmap(QuelboIcons::pixmap(QuelboIcon("shippingbox.fill"), ink().palette.gold, 18, devicePixelRatioF()));
-    setTextColour(name_, ink().primaryText());
-    setTextColour(latest_, ink().secondaryText());
+    headerLine_->setStyleSheet(QStringLiteral("background: %1;").arg(ink().colour(QuelboColourRole::hairline).name(QColor::HexArgb)));
+    icon_->setPixmap(QuelboIcons::pixmap(QuelboIcon("shippingbox.fill"), ink().colour(QuelboColourRole::highlight), 18, devicePixelRatioF()));
+    setTextColour(name_, ink().colour(QuelboColourRole::text));
+    setTextColour(latest_, ink().colour(QuelboColourRole::muted));
 }
 
 void QuelboPackageDetailsPane::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const int x = layoutDirection() == Qt::RightToLeft ? width() - 1 : 0;
-    painter.fillRect(QRect(x, 0, 1, height()), ink().hairline());
+    painter.fillRect(QRect(x, 0, 1, height()), ink().colour(QuelboColourRole::hairline));
 }
 
 QMenu *QuelboPackageDetailsPane::makeMenu(QWidget *parent)

@@ -42,11 +42,11 @@ QHBoxLayout *titleRow(const QString &symbol, const QString &title, const QString
 {
     auto *row = new QHBoxLayout;
     row->setSpacing(QuelboSpacing::medium);
-    row->addWidget(iconLabel(symbol, ink.palette.gold, 22, parent));
+    row->addWidget(iconLabel(symbol, ink.colour(QuelboColourRole::highlight), 22, parent));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(QuelboSpacing::tight);
-    texts->addWidget(textLabel(title, QuelboStyle::font(QuelboTextSize::headline, QFont::DemiBold), ink.primaryText(), parent));
-    QLabel *subtitleLabel = textLabel(subtitle, QuelboStyle::font(QuelboTextSize::body), ink.secondaryText(), parent);
+    texts->addWidget(textLabel(title, QuelboStyle::font(QuelboTextSize::headline, QFont::DemiBold), ink.colour(QuelboColourRole::text), parent));
+    QLabel *subtitleLabel = textLabel(subtitle, QuelboStyle::font(QuelboTextSize::body), ink.colour(QuelboColourRole::muted), parent);
     subtitleLabel->setWordWrap(true);
     texts->addWidget(subtitleLabel);
     row->addLayout(texts, 1);
@@ -74,7 +74,7 @@ QuelboVersionControlInstallDialog::QuelboVersionControlInstallDialog(QuelboPacka
     const auto group = [this](const QString &caption) {
         auto *box = new QVBoxLayout;
         box->setSpacing(QuelboSpacing::narrow);
-        box->addWidget(textLabel(caption, QuelboStyle::font(QuelboTextSize::body, QFont::Medium), ink_.primaryText(), this));
+        box->addWidget(textLabel(caption, QuelboStyle::font(QuelboTextSize::body, QFont::Medium), ink_.colour(QuelboColourRole::text), this));
         return box;
     };
     QVBoxLayout *urlGroup = group(QStringLiteral("Repository URL"));
@@ -82,7 +82,7 @@ QuelboVersionControlInstallDialog::QuelboVersionControlInstallDialog(QuelboPacka
     repository_->setPlaceholderText(QStringLiteral("https://github.com/owner/project.git"));
     urlGroup->addWidget(repository_);
     urlGroup->addWidget(textLabel(QStringLiteral("HTTPS, SSH, git+https or git+ssh URLs are accepted."), QuelboStyle::font(QuelboTextSize::footnote),
-                                  ink.tertiaryText(), this));
+                                  ink.colour(QuelboColourRole::faint), this));
     column->addLayout(urlGroup);
     QVBoxLayout *revisionGroup = group(QStringLiteral("Revision (optional)"));
     revision_ = new QLineEdit(this);
@@ -134,7 +134,7 @@ void QuelboVersionControlInstallDialog::install()
 
 void QuelboVersionControlInstallDialog::showMessage(const std::optional<QString> &refusal)
 {
-    const QColor colour = refusal ? ink_.colour(QuelboColourRole::error) : ink_.tertiaryText();
+    const QColor colour = refusal ? ink_.colour(QuelboColourRole::error) : ink_.colour(QuelboColourRole::faint);
     messageIcon_->setPixmap(QuelboIcons::pixmap(refusal ? QuelboIcon("exclamationmark.triangle.fill") : QuelboIcon("shield.lefthalf.filled"),
                                                 colour, 12, devicePixelRatioF()));
     message_->setText(refusal.value_or(QStringLiteral("Only install code you trust. pip may execute the package build system.")));
@@ -164,10 +164,10 @@ QuelboPackageSourcesDialog::QuelboPackageSourcesDialog(QuelboPackagesController 
     listBox_ = new QWidget(this);
     listBox_->setObjectName(QStringLiteral("packageSourceList"));
     listBox_->setAttribute(Qt::WA_StyledBackground);
-    QColor panel = ink.palette.panel;
+    QColor panel = ink.colour(QuelboColourRole::panel);
     panel.setAlphaF(0.55);
     listBox_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("#packageSourceList { background: %1; border: line(hairline) solid %2; border-radius: 7px; }"))
-                                .arg(panel.name(QColor::HexArgb), ink.hairline().name(QColor::HexArgb)));
+                                .arg(panel.name(QColor::HexArgb), ink.colour(QuelboColourRole::hairline).name(QColor::HexArgb)));
     auto *boxLayout = new QVBoxLayout(listBox_);
     boxLayout->setContentsMargins(0, 0, 0, 0);
     sources_ = new QuelboPackageSourcesListModel(packages_, this);
@@ -213,7 +213,7 @@ QuelboPackageSourcesDialog::QuelboPackageSourcesDialog(QuelboPackagesController 
     addRow->addWidget(add_);
     column->addLayout(addRow);
 
-    message_ = textLabel({}, QuelboStyle::font(QuelboTextSize::footnote), ink.tertiaryText(), this);
+    message_ = textLabel({}, QuelboStyle::font(QuelboTextSize::footnote), ink.colour(QuelboColourRole::faint), this);
     message_->setWordWrap(true);
     column->addWidget(message_);
     column->addStretch(1);
@@ -228,7 +228,7 @@ QuelboPackageSourcesDialog::QuelboPackageSourcesDialog(QuelboPackagesController 
 
     message_->setText(QStringLiteral("Credentials are not stored in repository URLs. Configure authenticated indexes in pip instead."));
     QPalette palette = message_->palette();
-    palette.setColor(QPalette::WindowText, ink.tertiaryText());
+    palette.setColor(QPalette::WindowText, ink.colour(QuelboColourRole::faint));
     message_->setPalette(palette);
 }
 
@@ -255,7 +255,7 @@ void QuelboPackageSourcesDialog::addSource()
     message_->setText(refusal.value_or(
         QStringLiteral("Credentials are not stored in repository URLs. Configure authenticated indexes in pip instead.")));
     QPalette palette = message_->palette();
-    palette.setColor(QPalette::WindowText, refusal ? ink_.colour(QuelboColourRole::error) : ink_.tertiaryText());
+    palette.setColor(QPalette::WindowText, refusal ? ink_.colour(QuelboColourRole::error) : ink_.colour(QuelboColourRole::faint));
     message_->setPalette(palette);
 }
 

@@ -1,6 +1,7 @@
 #include "QuelboPackageMenu.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 
 #include <QMenu>
 
@@ -10,7 +11,7 @@ QMenu *QuelboPackageMenu::make(const QList<MenuItem> &items, const QuelboChromeC
                                std::function<void(const MenuItem &)> trigger)
 {
     auto *menu = new QMenu(parent);
-    const QColor iconColour = ink.primaryText();
+    const QColor iconColour = ink.colour(QuelboColourRole::text);
     const qreal ratio = parent ? parent->devicePixelRatioF() : 1.0;
     for (const MenuItem &item : items) {
         if (item.kind == MenuItem::Kind::separator) {

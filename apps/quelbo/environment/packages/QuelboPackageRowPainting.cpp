@@ -19,11 +19,11 @@ void paintShape(QPainter &painter, const QRectF &shape, const QuelboChromeColors
     path.addRoundedRect(shape, cornerRadius, cornerRadius);
     painter.setRenderHint(QPainter::Antialiasing);
     if (selected)
-        painter.fillPath(path, QuelboChromeColors::withOpacity(ink.palette.gold, 0.17));
+        painter.fillPath(path, QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::highlight), 0.17));
     else if (hovering)
-        painter.fillPath(path, ink.hoverFill());
+        painter.fillPath(path, ink.colour(QuelboColourRole::hover));
     if (selected)
-        QuelboSelectionEdge::paint(painter, shape, ink.palette.gold, 2, cornerRadius, rightToLeft);
+        QuelboSelectionEdge::paint(painter, shape, ink.colour(QuelboColourRole::highlight), 2, cornerRadius, rightToLeft);
 }
 
 void drawLine(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font, const QColor &colour)

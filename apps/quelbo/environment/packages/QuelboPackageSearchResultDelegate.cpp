@@ -35,19 +35,19 @@ void QuelboPackageSearchResultDelegate::paint(QPainter *painter, const QStyleOpt
     paintShape(*painter, shaped, ink_, selected, hovering, option.direction == Qt::RightToLeft);
 
     const QRectF content = shaped.adjusted(padding, 0, -padding, 0);
-    drawIcon(*painter, QuelboIcon("shippingbox.fill"), ink_.palette.gold, QRectF(content.left(), rect.top(), 12, rect.height()), 12,
+    drawIcon(*painter, QuelboIcon("shippingbox.fill"), ink_.colour(QuelboColourRole::highlight), QRectF(content.left(), rect.top(), 12, rect.height()), 12,
              painter->device()->devicePixelRatioF());
     const QFont versionFont = monospaced(QuelboTextSize::footnote);
     const qreal versionWidth = QFontMetricsF(versionFont).horizontalAdvance(result.latestVersion);
     const qreal versionLeft = content.right() - versionWidth;
     drawLine(*painter, QRectF(versionLeft, rect.top(), versionWidth + 1, rect.height()), result.latestVersion, versionFont,
-             ink_.secondaryText());
+             ink_.colour(QuelboColourRole::muted));
 
     const qreal textLeft = content.left() + 12 + 7;
     const qreal textWidth = std::max<qreal>(versionLeft - 8 - textLeft, 0);
     const QFont nameFont = sized(QuelboTextSize::body, QFont::Medium);
     if (result.summary.isEmpty()) {
-        drawLine(*painter, QRectF(textLeft, rect.top(), textWidth, rect.height()), result.name, nameFont, ink_.primaryText());
+        drawLine(*painter, QRectF(textLeft, rect.top(), textWidth, rect.height()), result.name, nameFont, ink_.colour(QuelboColourRole::text));
         painter->restore();
         return;
     }
@@ -55,7 +55,7 @@ void QuelboPackageSearchResultDelegate::paint(QPainter *painter, const QStyleOpt
     const qreal nameHeight = QFontMetricsF(nameFont).height();
     const qreal summaryHeight = QFontMetricsF(summaryFont).height();
     const qreal top = rect.top() + (rect.height() - nameHeight - 1 - summaryHeight) / 2;
-    drawLine(*painter, QRectF(textLeft, top, textWidth, nameHeight), result.name, nameFont, ink_.primaryText());
-    drawLine(*painter, QRectF(textLeft, top + nameHeight + 1, textWidth, summaryHeight), result.summary, summaryFont, ink_.tertiaryText());
+    drawLine(*painter, QRectF(textLeft, top, textWidth, nameHeight), result.name, nameFont, ink_.colour(QuelboColourRole::text));
+    drawLine(*painter, QRectF(textLeft, top + nameHeight + 1, textWidth, summaryHeight), result.summary, summaryFont, ink_.colour(QuelboColourRole::faint));
     painter->restore();
 }

@@ -56,12 +56,12 @@ void QuelboPackageSourceDelegate::paint(QPainter *painter, const QStyleOptionVie
     painter->save();
     paintShape(*painter, shape(row.adjusted(0, 1, 0, -1)), ink_, option.state & QStyle::State_Selected,
                option.state & QStyle::State_MouseOver, option.direction == Qt::RightToLeft);
-    painter->setPen(QPen(ink_.hairline(), 1));
+    painter->setPen(QPen(ink_.colour(QuelboColourRole::hairline), 1));
     painter->drawLine(QPointF(row.left(), row.bottom() + 0.5), QPointF(row.right() + 1, row.bottom() + 0.5));
 
     qreal x = row.left() + QuelboSpacing::medium;
     drawIcon(*painter, source.isDefault ? QStringLiteral("checkmark.seal") : QStringLiteral("server.rack"),
-             source.isDefault ? ink_.colour(QuelboColourRole::success) : ink_.secondaryText(),
+             source.isDefault ? ink_.colour(QuelboColourRole::success) : ink_.colour(QuelboColourRole::muted),
              QRectF(x, row.top(), iconWidth, row.height()), iconPoints, ratio);
     x += iconWidth + QuelboSpacing::regular;
     qreal right = row.right() - QuelboSpacing::medium;
@@ -79,12 +79,12 @@ void QuelboPackageSourceDelegate::paint(QPainter *painter, const QStyleOptionVie
     const int captionHeight = caption.isEmpty() ? 0 : QFontMetrics(captionFont).height() + QuelboSpacing::hairline;
     const qreal top = row.top() + (row.height() - addressMetrics.height() - captionHeight) / 2;
     painter->setFont(address);
-    painter->setPen(ink_.primaryText());
+    painter->setPen(ink_.colour(QuelboColourRole::text));
     painter->drawText(QRectF(x, top, width, addressMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                       addressMetrics.elidedText(source.url, Qt::ElideMiddle, int(width)));
     if (!caption.isEmpty())
         drawLine(*painter, QRectF(x, top + addressMetrics.height() + QuelboSpacing::hairline, width, captionHeight), caption,
-                 captionFont, ink_.tertiaryText());
+                 captionFont, ink_.colour(QuelboColourRole::faint));
     painter->restore();
 }
 

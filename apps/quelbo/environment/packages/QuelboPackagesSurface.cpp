@@ -493,7 +493,7 @@ void QuelboPackagesSurface::buildList()
             row->addWidget(new QuelboSpinner(14, line));
             auto *text = new QLabel(QStringLiteral("Searching the cached PyPI index\u2026"), line);
             text->setFont(QuelboStyle::font(QuelboTextSize::body));
-            setTextColour(text, ink().secondaryText());
+            setTextColour(text, ink().colour(QuelboColourRole::muted));
             row->addWidget(text, 1);
             return line;
         });
@@ -542,7 +542,7 @@ void QuelboPackagesSurface::refresh()
     status_->setToolTip(state.packageSearchStatus);
     setTextColour(status_, QuelboPackagesSurfaceContent::statusIsWarning(state.searchingPackages, state.packageSearchResults.isEmpty())
                                ? ink().colour(QuelboColourRole::error)
-                               : ink().secondaryText());
+                               : ink().colour(QuelboColourRole::muted));
 
     pypiTab_->setSelected(selectedTab_ == QuelboPackagesTab::pypi);
     installedTab_->setSelected(selectedTab_ == QuelboPackagesTab::installed);
@@ -555,7 +555,7 @@ void QuelboPackagesSurface::refresh()
     const int updates = QuelboPackagesSurfaceContent::availableUpdateCount(helper.pythonPackages);
     updates_->setText(QuelboPackagesSurfaceContent::updatesText(updates, helper.latestVersionsPending));
     updates_->setVisible(!helper.latestVersionsFailure);
-    setTextColour(updates_, updates < 1 || helper.latestVersionsPending ? ink().tertiaryText() : ink().palette.gold);
+    setTextColour(updates_, updates < 1 || helper.latestVersionsPending ? ink().colour(QuelboColourRole::faint) : ink().colour(QuelboColourRole::highlight));
 
     applyColors();
     buildList();
@@ -564,13 +564,13 @@ void QuelboPackagesSurface::refresh()
 void QuelboPackagesSurface::applyColors()
 {
     for (QWidget *line : std::as_const(dividers_))
-        line->setStyleSheet(QStringLiteral("background: %1;").arg(ink().hairline().name(QColor::HexArgb)));
+        line->setStyleSheet(QStringLiteral("background: %1;").arg(ink().colour(QuelboColourRole::hairline).name(QColor::HexArgb)));
     for (QLabel *title : std::as_const(columnTitles_))
-        setTextColour(title, ink().secondaryText());
-    setTextColour(summary_, ink().secondaryText());
-    columnIcon_->setPixmap(QuelboIcons::pixmap(QuelboIcon("shippingbox"), ink().secondaryText(), 12, devicePixelRatioF()));
+        setTextColour(title, ink().colour(QuelboColourRole::muted));
+    setTextColour(summary_, ink().colour(QuelboColourRole::muted));
+    columnIcon_->setPixmap(QuelboIcons::pixmap(QuelboIcon("shippingbox"), ink().colour(QuelboColourRole::muted), 12, devicePixelRatioF()));
     installMenuButton_->setIcon(
-        QIcon(QuelboIcons::pixmap(QuelboIcon("ellipsis.circle"), ink().secondaryText(), 18, devicePixelRatioF())));
+        QIcon(QuelboIcons::pixmap(QuelboIcon("ellipsis.circle"), ink().colour(QuelboColourRole::muted), 18, devicePixelRatioF())));
     pypiTab_->setColors(ink());
     installedTab_->setColors(ink());
     installedDelegate_->setInk(ink());

@@ -73,7 +73,7 @@ void QuelboAWSServicesSurface::refresh()
     if (showSharedBody(body, state.error,
                        {.connectingMessage = QStringLiteral("Connecting to AWS through Quelbo Helper\u2026"),
                         .toolSymbol = QuelboIcon("wrench.and.screwdriver"),
-                        .toolSymbolColour = ink().palette.blue,
+                        .toolSymbolColour = ink().colour(QuelboColourRole::accent),
                         .toolTitle = QStringLiteral("AWS CLI is required"),
                         .toolMessage = QStringLiteral("Install and configure the official AWS CLI, then click Check Again."),
                         .installAddress = content::awsInstallAddress(),
@@ -87,7 +87,7 @@ void QuelboAWSServicesSurface::refresh()
             layout->setContentsMargins(0, 0, 0, 0);
             layout->setSpacing(QuelboSpacing::wide);
             layout->addWidget(new QuelboCloudMessageBlock(
-                                  {QuelboIcon("wrench.and.screwdriver"), ink().palette.blue}, QStringLiteral("Configure AWS credentials"),
+                                  {QuelboIcon("wrench.and.screwdriver"), ink().colour(QuelboColourRole::accent)}, QStringLiteral("Configure AWS credentials"),
                                   key.message,
                                   new QuelboCloudRetryActions([this] { refreshAction(); }, content::awsAuthenticationAddress(),
                                                               QStringLiteral("AWS CLI authentication"), ink()),

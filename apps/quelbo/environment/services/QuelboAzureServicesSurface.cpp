@@ -5,6 +5,7 @@
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/environment/services/model/QuelboCloudController.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -74,7 +75,7 @@ void QuelboAzureServicesSurface::refresh()
     if (showSharedBody(body, state.error,
                        {.connectingMessage = QStringLiteral("Connecting to Azure through Quelbo Helper\u2026"),
                         .toolSymbol = QuelboIcon("wrench.and.screwdriver"),
-                        .toolSymbolColour = ink().palette.blue,
+                        .toolSymbolColour = ink().colour(QuelboColourRole::accent),
                         .toolTitle = QStringLiteral("Azure CLI is required"),
                         .toolMessage = QStringLiteral("Install the official Azure CLI, then click Check Again."),
                         .installAddress = content::azureInstallAddress(),

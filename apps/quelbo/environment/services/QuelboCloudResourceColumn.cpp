@@ -103,7 +103,7 @@ void QuelboCloudResourceColumn::fitListHeight()
 void QuelboCloudResourceColumn::setList(const content::ResourceList &list)
 {
     list_ = list;
-    symbol_->setSymbol(list.symbol, ink_.tertiaryText(), 11);
+    symbol_->setSymbol(list.symbol, ink_.colour(QuelboColourRole::faint), 11);
     title_->setText(list.title);
     count_->setText(QString::number(list.rows.size()));
     QList<QuelboCloudResource> rows = list.rows;
@@ -116,7 +116,7 @@ void QuelboCloudResourceColumn::setList(const content::ResourceList &list)
     message_->setText(list.error.value_or(QStringLiteral("No resources")));
     message_->setFont(QuelboStyle::font(messageIsError_ ? QuelboTextSize::caption : QuelboTextSize::footnote));
     message_->setTextInteractionFlags(messageIsError_ ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
-    QuelboChromePainting::setTextAndButtonColour(message_, messageIsError_ ? content::errorRed(ink_) : ink_.tertiaryText());
+    QuelboChromePainting::setTextAndButtonColour(message_, messageIsError_ ? content::errorRed(ink_) : ink_.colour(QuelboColourRole::faint));
     message_->setVisible(showMessage);
 }
 
@@ -132,7 +132,7 @@ QMenu *QuelboCloudResourceColumn::makeMenu(int row, QWidget *parent)
     auto *menu = new QMenu(parent);
     const QuelboCloudServiceLink link = *resource.link;
     const QPointer<QuelboCloudController> cloud(cloud_);
-    const QColor iconColour = ink_.primaryText();
+    const QColor iconColour = ink_.colour(QuelboColourRole::text);
     if (resource.linked) {
         QAction *unlink = menu->addAction(QIcon(QuelboIcons::pixmap(QuelboIcon("link.badge.minus"), iconColour, 14, devicePixelRatioF())),
                                           QStringLiteral("Unlink from This Project"));
@@ -165,11 +165,11 @@ void QuelboCloudResourceColumn::setColors(const QuelboChromeColors &ink)
 {
     ink_ = ink;
     delegate_->setInk(ink);
-    QuelboChromePainting::setTextAndButtonColour(title_, ink.tertiaryText());
-    QuelboChromePainting::setTextAndButtonColour(count_, ink.tertiaryText());
-    QuelboChromePainting::setTextAndButtonColour(message_, messageIsError_ ? content::errorRed(ink) : ink.tertiaryText());
+    QuelboChromePainting::setTextAndButtonColour(title_, ink.colour(QuelboColourRole::faint));
+    QuelboChromePainting::setTextAndButtonColour(count_, ink.colour(QuelboColourRole::faint));
+    QuelboChromePainting::setTextAndButtonColour(message_, messageIsError_ ? content::errorRed(ink) : ink.colour(QuelboColourRole::faint));
     if (list_)
-        symbol_->setSymbol(list_->symbol, ink.tertiaryText(), 11);
+        symbol_->setSymbol(list_->symbol, ink.colour(QuelboColourRole::faint), 11);
     view_->viewport()->update();
     update();
 }
@@ -178,7 +178,7 @@ void QuelboCloudResourceColumn::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(ink_.hairline(), 1));
-    painter.setBrush(QuelboChromeColors::withOpacity(ink_.palette.panel, 0.35));
+    painter.setPen(QPen(ink_.colour(QuelboColourRole::hairline), 1));
+    painter.setBrush(QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::panel), 0.35));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
 }

@@ -27,7 +27,7 @@ QFont stateFont() { return QuelboStyle::font(QuelboTextSize::caption); }
 
 QColor QuelboCloudResourceDelegate::dotColour(const QuelboCloudResource &resource) const
 {
-    return resource.good ? QuelboCloudSurfaceContent::healthyGreen(ink_) : ink_.tertiaryText();
+    return resource.good ? QuelboCloudSurfaceContent::healthyGreen(ink_) : ink_.colour(QuelboColourRole::faint);
 }
 
 QRectF QuelboCloudResourceDelegate::actionsFrame(const QRectF &row)
@@ -51,10 +51,10 @@ void QuelboCloudResourceDelegate::paint(QPainter *painter, const QStyleOptionVie
 
     const bool selected = option.state & QStyle::State_Selected;
     if (selected)
-        painter->fillRect(row, QuelboChromeColors::withOpacity(ink_.palette.blue, 0.16));
+        painter->fillRect(row, QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::accent), 0.16));
     else if (option.state & QStyle::State_MouseOver)
-        painter->fillRect(row, ink_.hoverFill());
-    QuelboChromePainting::drawBottomRule(*painter, row, QuelboChromeColors::withOpacity(ink_.hairline(), 0.7));
+        painter->fillRect(row, ink_.colour(QuelboColourRole::hover));
+    QuelboChromePainting::drawBottomRule(*painter, row, QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::hairline), 0.7));
 
     painter->setPen(Qt::NoPen);
     painter->setBrush(dotColour(resource));
@@ -64,7 +64,7 @@ void QuelboCloudResourceDelegate::paint(QPainter *painter, const QStyleOptionVie
     if (resource.link) {
         const QRectF frame = actionsFrame(row);
         const QString symbol = resource.linked ? QuelboIcon("link.circle.fill") : QuelboIcon("ellipsis");
-        const QColor colour = resource.linked ? QuelboCloudSurfaceContent::healthyGreen(ink_) : ink_.secondaryText();
+        const QColor colour = resource.linked ? QuelboCloudSurfaceContent::healthyGreen(ink_) : ink_.colour(QuelboColourRole::muted);
         const QPixmap icon = QuelboIcons::pixmap(symbol, colour, kActionsPoints, ratio);
         painter->drawPixmap(QRectF(frame.center().x() - kActionsPoints / 2.0, frame.center().y() - kActionsPoints / 2.0,
                                    kActionsPoints, kActionsPoints),
@@ -75,7 +75,7 @@ void QuelboCloudResourceDelegate::paint(QPainter *painter, const QStyleOptionVie
     const QFontMetricsF stateMetrics(state);
     const qreal stateWidth = stateMetrics.horizontalAdvance(resource.stateWord);
     painter->setFont(state);
-    painter->setPen(resource.good ? QuelboCloudSurfaceContent::healthyGreen(ink_) : ink_.secondaryText());
+    painter->setPen(resource.good ? QuelboCloudSurfaceContent::healthyGreen(ink_) : ink_.colour(QuelboColourRole::muted));
     painter->drawText(QRectF(right - stateWidth, row.top(), stateWidth, row.height()), Qt::AlignRight | Qt::AlignVCenter,
                       resource.stateWord);
     right -= stateWidth + kSpacing + 5;
@@ -88,18 +88,18 @@ void QuelboCloudResourceDelegate::paint(QPainter *painter, const QStyleOptionVie
     const QFontMetricsF detailMetrics(detail);
     qreal y = row.top() + (row.height() - titleMetrics.height() - 2 - detailMetrics.height()) / 2;
     painter->setFont(title);
-    painter->setPen(ink_.primaryText());
+    painter->setPen(ink_.colour(QuelboColourRole::text));
     painter->drawText(QRectF(x, y, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                       titleMetrics.elidedText(resource.title, Qt::ElideRight, width));
     y += titleMetrics.height() + 2;
     painter->setFont(detail);
-    painter->setPen(ink_.tertiaryText());
+    painter->setPen(ink_.colour(QuelboColourRole::faint));
     painter->drawText(QRectF(x, y, width, detailMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                       detailMetrics.elidedText(resource.detail, Qt::ElideMiddle, width));
 
     // The keyboard's place, when the list has focus: a thin ring in the accent.
     if (selected && (option.state & QStyle::State_HasFocus)) {
-        painter->setPen(QPen(QuelboChromeColors::withOpacity(ink_.palette.blue, 0.7), 1));
+        painter->setPen(QPen(QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::accent), 0.7), 1));
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(row.adjusted(0.5, 0.5, -0.5, -1.5));
     }

@@ -33,7 +33,7 @@ QWidget *makeCloudHairline(const QuelboChromeColors &ink, QWidget *parent)
 void setCloudHairlineColors(QWidget *line, const QuelboChromeColors &ink)
 {
     QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, ink.hairline());
+    palette.setColor(QPalette::Window, ink.colour(QuelboColourRole::hairline));
     line->setPalette(palette);
 }
 
@@ -42,7 +42,7 @@ QPushButton *makeProminentCloudButton(const QString &title, const QuelboChromeCo
     auto *button = new QPushButton(title, parent);
     button->setFont(QuelboStyle::font(QuelboTextSize::body, QFont::Medium));
     button->setCursor(Qt::PointingHandCursor);
-    const QColor accent = ink.palette.blue;
+    const QColor accent = ink.colour(QuelboColourRole::accent);
     button->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QPushButton { background: %1; color: %5; border: none; border-radius: 5px;"
                                          " padding: space(tight) space(medium); }"
                                          "QPushButton:hover { background: %2; }"
@@ -94,10 +94,10 @@ QuelboCloudSurfaceTitle::QuelboCloudSurfaceTitle(QWidget *parent) : QWidget(pare
 void QuelboCloudSurfaceTitle::setContent(const QString &title, const QString &subtitle, bool isError, const QuelboChromeColors &ink)
 {
     title_->setText(title);
-    title_->setColour(ink.primaryText());
+    title_->setColour(ink.colour(QuelboColourRole::text));
     subtitle_->setText(subtitle);
     subtitle_->setToolTip(subtitle);
-    subtitle_->setColour(isError ? QuelboCloudSurfaceContent::errorRed(ink) : ink.secondaryText());
+    subtitle_->setColour(isError ? QuelboCloudSurfaceContent::errorRed(ink) : ink.colour(QuelboColourRole::muted));
     isError_ = isError;
 }
 
@@ -116,7 +116,7 @@ QuelboCloudConnectingRow::QuelboCloudConnectingRow(const QString &message, const
     message_->setTextFormat(Qt::PlainText);
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
-    QuelboChromePainting::setTextAndButtonColour(message_, ink.secondaryText());
+    QuelboChromePainting::setTextAndButtonColour(message_, ink.colour(QuelboColourRole::muted));
     column->addWidget(message_);
     column->addStretch(1);
 }
@@ -152,7 +152,7 @@ QuelboCloudRetryActions::QuelboCloudRetryActions(std::function<void()> action, c
         link_->setToolTip(url->toString());
         link_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; padding: space(tight) space(tight); }"
                                             "QPushButton:hover { text-decoration: underline; }"))
-                                 .arg(ink.palette.blue.lighter(ink.isDark ? 125 : 100).name()));
+                                 .arg(ink.colour(QuelboColourRole::accent).lighter(ink.isDark ? 125 : 100).name()));
         connect(link_, &QPushButton::clicked, this, [url = *url] { QDesktopServices::openUrl(url); });
         row->addWidget(link_);
     }
@@ -177,7 +177,7 @@ QuelboCloudMessageBlock::QuelboCloudMessageBlock(const Look &look, const QString
     title_->setTextFormat(Qt::PlainText);
     title_->setWordWrap(true);
     title_->setAlignment(Qt::AlignCenter);
-    QuelboChromePainting::setTextAndButtonColour(title_, ink.primaryText());
+    QuelboChromePainting::setTextAndButtonColour(title_, ink.colour(QuelboColourRole::text));
     column->addWidget(title_);
     message_ = new QLabel(message, this);
     message_->setFont(QuelboStyle::font(QuelboTextSize::body));
@@ -186,7 +186,7 @@ QuelboCloudMessageBlock::QuelboCloudMessageBlock(const Look &look, const QString
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QuelboChromePainting::setTextAndButtonColour(message_, ink.secondaryText());
+    QuelboChromePainting::setTextAndButtonColour(message_, ink.colour(QuelboColourRole::muted));
     column->addWidget(message_);
     if (controls_) {
         controls_->setParent(this);
@@ -252,9 +252,9 @@ void QuelboCloudReadOnlyBadge::setContent(const QString &caption, bool isHelperC
 {
     caption_->setText(caption);
     caption_->setToolTip(caption);
-    caption_->setColour(ink.secondaryText());
+    caption_->setColour(ink.colour(QuelboColourRole::muted));
     connected_ = isHelperConnected;
-    const QColor colour = isHelperConnected ? QuelboCloudSurfaceContent::healthyGreen(ink) : ink.tertiaryText();
+    const QColor colour = isHelperConnected ? QuelboCloudSurfaceContent::healthyGreen(ink) : ink.colour(QuelboColourRole::faint);
     helperSymbol_->setSymbol(QuelboIcon("checkmark.shield"), colour, 11);
     QuelboChromePainting::setTextAndButtonColour(helperText_, colour);
 }
@@ -334,9 +334,9 @@ void QuelboCloudSummaryCard::setValueWidget(QWidget *widget)
 void QuelboCloudSummaryCard::setColors(const QuelboChromeColors &ink)
 {
     ink_ = ink;
-    symbol_->setSymbol(symbolName_, ink.tertiaryText(), 10);
-    QuelboChromePainting::setTextAndButtonColour(caption_, ink.tertiaryText());
-    value_->setColour(ink.primaryText());
+    symbol_->setSymbol(symbolName_, ink.colour(QuelboColourRole::faint), 10);
+    QuelboChromePainting::setTextAndButtonColour(caption_, ink.colour(QuelboColourRole::faint));
+    value_->setColour(ink.colour(QuelboColourRole::text));
     update();
 }
 
@@ -345,8 +345,8 @@ void QuelboCloudSummaryCard::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(ink_.hairline(), 1));
-    painter.setBrush(QuelboChromeColors::withOpacity(ink_.palette.panel, 0.55));
+    painter.setPen(QPen(ink_.colour(QuelboColourRole::hairline), 1));
+    painter.setBrush(QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::panel), 0.55));
     painter.drawRoundedRect(bounds, 7, 7);
 }
 
@@ -388,9 +388,9 @@ void QuelboCloudValueButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor colour = isEnabled() ? ink_.primaryText() : ink_.tertiaryText();
+    const QColor colour = isEnabled() ? ink_.colour(QuelboColourRole::text) : ink_.colour(QuelboColourRole::faint);
     if (isEnabled() && (underMouse() || isDown()))
-        QuelboChromePainting::fillRounded(painter, QRectF(rect()).adjusted(-2, 0, 2, 0), 4, ink_.hoverFill());
+        QuelboChromePainting::fillRounded(painter, QRectF(rect()).adjusted(-2, 0, 2, 0), 4, ink_.colour(QuelboColourRole::hover));
     const QString shown = shownText();
     const int textWidth = fontMetrics().horizontalAdvance(shown);
     painter.setPen(colour);

@@ -107,14 +107,14 @@ void QuelboCloudSurfaceBase::refreshAction() { (cloud().*refresh_)(); }
 
 void QuelboCloudSurfaceBase::showHeader(const Header &header)
 {
-    symbol_->setSymbol(header.symbol, header.isError ? QuelboCloudSurfaceContent::errorRed(ink()) : ink().palette.blue, 15);
+    symbol_->setSymbol(header.symbol, header.isError ? QuelboCloudSurfaceContent::errorRed(ink()) : ink().colour(QuelboColourRole::accent), 15);
     title_->setContent(header.title, header.statusLine, header.isError, ink());
     for (QWidget *line : std::as_const(hairlines_))
         setCloudHairlineColors(line, ink());
     progress_->setVisible(header.busy);
     refreshButton_->setEnabled(!header.busy);
     // A refresh that would do nothing looks so.
-    refreshButton_->setIcon(QIcon(QuelboIcons::pixmap(QuelboIcon("arrow.clockwise"), header.busy ? ink().tertiaryText() : ink().secondaryText(),
+    refreshButton_->setIcon(QIcon(QuelboIcons::pixmap(QuelboIcon("arrow.clockwise"), header.busy ? ink().colour(QuelboColourRole::faint) : ink().colour(QuelboColourRole::muted),
                                                       13, devicePixelRatioF())));
 }
 
@@ -124,7 +124,7 @@ void QuelboCloudSurfaceBase::showFooter(const Footer &footer)
     if (signOut_) {
         signOut_->setVisible(footer.signOutShown);
         signOut_->setEnabled(footer.signOutEnabled);
-        QuelboChromePainting::setTextAndButtonColour(signOut_, ink().secondaryText());
+        QuelboChromePainting::setTextAndButtonColour(signOut_, ink().colour(QuelboColourRole::muted));
     }
 }
 
@@ -168,7 +168,7 @@ QuelboCloudMessageBlock *QuelboCloudSurfaceBase::makeSignInBlock(int inset, cons
 {
     auto *button = makeProminentCloudButton(QStringLiteral("Sign In"), ink(), nullptr);
     connect(button, &QPushButton::clicked, button, cloudAction(signIn));
-    return new QuelboCloudMessageBlock({QuelboIcon("person.crop.circle.badge.questionmark"), ink().palette.blue, 26, inset}, title,
+    return new QuelboCloudMessageBlock({QuelboIcon("person.crop.circle.badge.questionmark"), ink().colour(QuelboColourRole::accent), 26, inset}, title,
                                        message, button, ink());
 }
 

@@ -34,8 +34,8 @@ QuelboDockerContainerDetails::QuelboDockerContainerDetails(const QuelboHelperWir
     stack->setSpacing(QuelboSpacing::wider);
 
     const QuelboDockerDetailHeading heading = makeDockerDetailHeading(
-        content, QuelboIcons::pixmap(QStringLiteral("shippingbox.fill"), running ? green : ink.secondaryText(), 22, devicePixelRatioF()),
-        container.name, container.status, running ? green : ink.secondaryText(), ink);
+        content, QuelboIcons::pixmap(QStringLiteral("shippingbox.fill"), running ? green : ink.colour(QuelboColourRole::muted), 22, devicePixelRatioF()),
+        container.name, container.status, running ? green : ink.colour(QuelboColourRole::muted), ink);
     status_ = heading.subtitle;
     QHBoxLayout *header = heading.row;
     header_ = header;
@@ -101,7 +101,7 @@ QuelboDockerContainerDetails::QuelboDockerContainerDetails(const QuelboHelperWir
     QFont captionFont = QuelboStyle::font(QuelboTextSize::caption, QFont::DemiBold);
     captionFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.7);
     caption->setFont(captionFont);
-    setTextColour(caption, ink.tertiaryText());
+    setTextColour(caption, ink.colour(QuelboColourRole::faint));
     auto *command = new QLabel(container.command, content);
     command->setFont(QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true));
     command->setTextFormat(Qt::PlainText);
@@ -112,8 +112,8 @@ QuelboDockerContainerDetails::QuelboDockerContainerDetails(const QuelboHelperWir
     // A hairline keeps the block apart from a light window, whose panel
     // colour is the window's own.
     command->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QLabel { background: %1; border: line(hairline) solid %3; border-radius: 6px; color: %2; }"))
-                               .arg(QuelboChromeColors::withOpacity(ink.palette.panel, 0.55).name(QColor::HexArgb),
-                                    ink.secondaryText().name(QColor::HexArgb), ink.hairline().name(QColor::HexArgb)));
+                               .arg(QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::panel), 0.55).name(QColor::HexArgb),
+                                    ink.colour(QuelboColourRole::muted).name(QColor::HexArgb), ink.colour(QuelboColourRole::hairline).name(QColor::HexArgb)));
     commandBlock->addWidget(caption);
     commandBlock->addWidget(command);
     stack->addLayout(commandBlock);

@@ -25,11 +25,11 @@ QuelboDockerDashboard::QuelboDockerDashboard(const QList<QPair<QString, qsizetyp
     auto *column = new QVBoxLayout;
     column->setSpacing(QuelboSpacing::wide);
     auto *icon = new QLabel(this);
-    icon->setPixmap(QuelboIcons::pixmap(QStringLiteral("shippingbox.fill"), ink.palette.blue, 28, devicePixelRatioF()));
+    icon->setPixmap(QuelboIcons::pixmap(QStringLiteral("shippingbox.fill"), ink.colour(QuelboColourRole::accent), 28, devicePixelRatioF()));
     column->addWidget(icon, 0, Qt::AlignHCenter);
     auto *title = new QLabel(QStringLiteral("Docker Dashboard"), this);
     title->setFont(QuelboStyle::font(QuelboTextSize::title, QFont::DemiBold));
-    QuelboChromePainting::setLabelColour(title, ink.primaryText());
+    QuelboChromePainting::setLabelColour(title, ink.colour(QuelboColourRole::text));
     column->addWidget(title, 0, Qt::AlignHCenter);
 
     tileArea_ = new QWidget(this);
@@ -43,10 +43,10 @@ QuelboDockerDashboard::QuelboDockerDashboard(const QList<QPair<QString, qsizetyp
         lines->setSpacing(QuelboSpacing::tight);
         auto *number = new QLabel(QString::number(count), tile);
         number->setFont(QuelboStyle::font(QuelboTextSize::headline, QFont::DemiBold));
-        QuelboChromePainting::setLabelColour(number, ink.primaryText());
+        QuelboChromePainting::setLabelColour(number, ink.colour(QuelboColourRole::text));
         auto *label = new QLabel(caption, tile);
         label->setFont(QuelboStyle::font(QuelboTextSize::caption));
-        QuelboChromePainting::setLabelColour(label, ink.tertiaryText());
+        QuelboChromePainting::setLabelColour(label, ink.colour(QuelboColourRole::faint));
         lines->addWidget(number, 0, Qt::AlignHCenter);
         lines->addWidget(label, 0, Qt::AlignHCenter);
         tiles_.append(tile);

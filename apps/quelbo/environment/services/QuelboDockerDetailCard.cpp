@@ -37,7 +37,7 @@ QuelboDockerDetailCard::QuelboDockerDetailCard(const QList<QuelboDockerRules::De
         label->setFont(QuelboStyle::font(QuelboTextSize::footnote));
         label->setFixedWidth(86);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        setTextColour(label, ink.tertiaryText());
+        setTextColour(label, ink.colour(QuelboColourRole::faint));
         auto *value = new QLabel(row.value, line);
         value->setFont(QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, row.monospaced));
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -50,7 +50,7 @@ QuelboDockerDetailCard::QuelboDockerDetailCard(const QList<QuelboDockerRules::De
         } else {
             value->setWordWrap(true);
         }
-        setTextColour(value, ink.primaryText());
+        setTextColour(value, ink.colour(QuelboColourRole::text));
         layout->addWidget(label, 0, Qt::AlignTop);
         layout->addWidget(value, 1, Qt::AlignTop);
         column->addWidget(line);
@@ -102,13 +102,13 @@ void QuelboDockerDetailCard::paintEvent(QPaintEvent *)
     const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
     path.addRoundedRect(shape, kRadius, kRadius);
-    painter.fillPath(path, QuelboChromeColors::withOpacity(ink_.palette.panel, 0.55));
+    painter.fillPath(path, QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::panel), 0.55));
     painter.save();
     painter.setClipPath(path);
     for (QWidget *row : rows_)
-        painter.fillRect(QRectF(0, row->geometry().bottom(), width(), 1), ink_.hairline());
+        painter.fillRect(QRectF(0, row->geometry().bottom(), width(), 1), ink_.colour(QuelboColourRole::hairline));
     painter.restore();
-    painter.setPen(QPen(ink_.hairline(), 1));
+    painter.setPen(QPen(ink_.colour(QuelboColourRole::hairline), 1));
     painter.drawPath(path);
 }
 
@@ -125,7 +125,7 @@ QuelboDockerDetailHeading makeDockerDetailHeading(QWidget *content, const QPixma
     lines->setSpacing(QuelboSpacing::tight);
     auto *titleLabel = new QuelboDockerTitleLabel(title, content);
     titleLabel->setFont(QuelboStyle::font(QuelboTextSize::headline, QFont::DemiBold));
-    setTextColour(titleLabel, ink.primaryText());
+    setTextColour(titleLabel, ink.colour(QuelboColourRole::text));
     auto *subtitleLabel = new QLabel(subtitle, content);
     subtitleLabel->setFont(QuelboStyle::font(QuelboTextSize::footnote));
     subtitleLabel->setTextFormat(Qt::PlainText);

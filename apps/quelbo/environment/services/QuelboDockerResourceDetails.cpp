@@ -19,8 +19,8 @@ QuelboDockerResourceDetails::QuelboDockerResourceDetails(const QuelboDockerRules
     stack->setSpacing(QuelboSpacing::wider);
 
     const QuelboDockerDetailHeading heading = makeDockerDetailHeading(
-        content, QuelboIcons::pixmap(card.symbol, ink.palette.blue, 22, devicePixelRatioF()), card.title, card.subtitle,
-        ink.secondaryText(), ink);
+        content, QuelboIcons::pixmap(card.symbol, ink.colour(QuelboColourRole::accent), 22, devicePixelRatioF()), card.title, card.subtitle,
+        ink.colour(QuelboColourRole::muted), ink);
     title_ = heading.title;
     title_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     subtitle_ = heading.subtitle;

@@ -115,19 +115,19 @@ void QuelboDockerSection::refresh()
     const QuelboChromeColors &ink = surface_.ink();
     const auto &docker = surface_.cloud().docker();
     const bool failed = docker.error.has_value();
-    const QColor accent = failed ? ink.colour(QuelboColourRole::error) : ink.palette.blue;
+    const QColor accent = failed ? ink.colour(QuelboColourRole::error) : ink.colour(QuelboColourRole::accent);
 
     icon_->setPixmap(QuelboIcons::pixmap(QStringLiteral("shippingbox.fill"), accent, 14, devicePixelRatioF()));
-    setTextColour(title_, ink.primaryText());
+    setTextColour(title_, ink.colour(QuelboColourRole::text));
     status_->setText(docker.extra.statusText);
-    status_->setColour(failed ? ink.colour(QuelboColourRole::error) : ink.secondaryText());
+    status_->setColour(failed ? ink.colour(QuelboColourRole::error) : ink.colour(QuelboColourRole::muted));
     status_->setToolTip(docker.extra.statusText);
     spinner_->setVisible(docker.refreshing);
     const bool canRefresh = Docker::canRefresh(docker);
     refreshButton_->setIcon(QIcon(QuelboIcons::pixmap(QStringLiteral("arrow.clockwise"),
-                                                      canRefresh ? ink.secondaryText() : ink.tertiaryText(), 13, devicePixelRatioF())));
+                                                      canRefresh ? ink.colour(QuelboColourRole::muted) : ink.colour(QuelboColourRole::faint), 13, devicePixelRatioF())));
     refreshButton_->setEnabled(canRefresh);
-    headerLine_->setStyleSheet(QStringLiteral("background: %1;").arg(ink.hairline().name(QColor::HexArgb)));
+    headerLine_->setStyleSheet(QStringLiteral("background: %1;").arg(ink.colour(QuelboColourRole::hairline).name(QColor::HexArgb)));
 
     Shown shown;
     shown.body = Docker::body(docker.refreshing, failed, Docker::hasNoResources(docker.lists));
@@ -169,7 +169,7 @@ void QuelboDockerSection::showBody(const Shown &shown, bool detailChanged)
     const QuelboChromeColors &ink = surface_.ink();
     switch (shown.body) {
     case Body::connecting:
-        setTextColour(connectingText_, ink.secondaryText());
+        setTextColour(connectingText_, ink.colour(QuelboColourRole::muted));
         pages_->setCurrentWidget(connectingPage_);
         body_ = connectingPage_;
         break;
@@ -209,7 +209,7 @@ QWidget *QuelboDockerSection::makeConnectingPage()
     auto *column = new QVBoxLayout;
     column->setSpacing(QuelboSpacing::regular);
     column->addWidget(new QuelboSpinner(16, view), 0, Qt::AlignHCenter);
-    connectingText_ = text(QStringLiteral("Connecting to Docker through Quelbo Helper\u2026"), QuelboTextSize::body, surface_.ink().secondaryText(), view);
+    connectingText_ = text(QStringLiteral("Connecting to Docker through Quelbo Helper\u2026"), QuelboTextSize::body, surface_.ink().colour(QuelboColourRole::muted), view);
     column->addWidget(connectingText_, 0, Qt::AlignHCenter);
     outer->addLayout(column);
     outer->addStretch(1);
@@ -227,17 +227,17 @@ QWidget *QuelboDockerSection::makeFailurePage()
     column->setSpacing(QuelboSpacing::medium);
     failureIcon_ = new QLabel(view);
     column->addWidget(failureIcon_, 0, Qt::AlignHCenter);
-    failureTitle_ = text(QStringLiteral("Docker connection failed"), QuelboTextSize::title, ink.primaryText(), view, QFont::DemiBold);
+    failureTitle_ = text(QStringLiteral("Docker connection failed"), QuelboTextSize::title, ink.colour(QuelboColourRole::text), view, QFont::DemiBold);
     failureTitle_->setWordWrap(true);
     failureTitle_->setAlignment(Qt::AlignHCenter);
     column->addWidget(failureTitle_, 0, Qt::AlignHCenter);
-    failureMessage_ = text(QString(), QuelboTextSize::body, ink.secondaryText(), view);
+    failureMessage_ = text(QString(), QuelboTextSize::body, ink.colour(QuelboColourRole::muted), view);
     failureMessage_->setWordWrap(true);
     failureMessage_->setAlignment(Qt::AlignHCenter);
     failureMessage_->setMaximumWidth(560);
     failureMessage_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(failureMessage_, 0, Qt::AlignHCenter);
-    failureHint_ = text(QString(), QuelboTextSize::body, ink.primaryText(), view);
+    failureHint_ = text(QString(), QuelboTextSize::body, ink.colour(QuelboColourRole::text), view);
     failureHint_->setWordWrap(true);
     failureHint_->setAlignment(Qt::AlignHCenter);
     failureHint_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -292,11 +292,11 @@ void QuelboDockerSection::updateFailure(const Shown &shown)
     const QuelboChromeColors &ink = surface_.ink();
     failureIcon_->setPixmap(QuelboIcons::pixmap(QStringLiteral("shippingbox.and.arrow.backward"), ink.colour(QuelboColourRole::error),
                                                 25, devicePixelRatioF()));
-    setTextColour(failureTitle_, ink.primaryText());
+    setTextColour(failureTitle_, ink.colour(QuelboColourRole::text));
     failureMessage_->setText(shown.message);
-    setTextColour(failureMessage_, ink.secondaryText());
+    setTextColour(failureMessage_, ink.colour(QuelboColourRole::muted));
     failureHint_->setText(shown.hint);
-    setTextColour(failureHint_, ink.primaryText());
+    setTextColour(failureHint_, ink.colour(QuelboColourRole::text));
     failureHint_->setVisible(!shown.hint.isEmpty());
     if (shown.launching) {
         launch_->setText(QString());
@@ -304,7 +304,7 @@ void QuelboDockerSection::updateFailure(const Shown &shown)
         launch_->setMinimumWidth(launch_->fontMetrics().horizontalAdvance(QStringLiteral("Launch Docker")) + 36);
     } else {
         launch_->setText(QStringLiteral("Launch Docker"));
-        launch_->setIcon(QIcon(QuelboIcons::pixmap(QStringLiteral("play.fill"), ink.primaryText(), 11, devicePixelRatioF())));
+        launch_->setIcon(QIcon(QuelboIcons::pixmap(QStringLiteral("play.fill"), ink.colour(QuelboColourRole::text), 11, devicePixelRatioF())));
         launch_->setMinimumWidth(0);
     }
     launchSpinner_->setVisible(shown.launching);
@@ -315,7 +315,7 @@ void QuelboDockerSection::updateFailure(const Shown &shown)
     launch_->setEnabled(Docker::canLaunch(shown.launching, shown.refreshing));
     offersDownload_ = Docker::isDockerMissing(shown.message);
     download_->setText(QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: none;\">Get Docker Desktop</a>")
-                           .arg(Docker::dockerDesktopDownloadAddress(), ink.palette.blue.name()));
+                           .arg(Docker::dockerDesktopDownloadAddress(), ink.colour(QuelboColourRole::accent).name()));
     download_->setVisible(offersDownload_);
 }
 
@@ -395,13 +395,13 @@ QWidget *QuelboDockerSection::makeContextBar()
 
     context_ = new QuelboElidedLabel(Qt::ElideRight, bar);
     context_->setFont(typeface(QuelboTextSize::body));
-    engine_ = text(QString(), QuelboTextSize::body, surface_.ink().secondaryText(), bar);
+    engine_ = text(QString(), QuelboTextSize::body, surface_.ink().colour(QuelboColourRole::muted), bar);
     auto *bridge = new QWidget(bar);
     auto *bridgeRow = new QHBoxLayout(bridge);
     bridgeRow->setContentsMargins(0, 0, 0, 0);
     bridgeRow->setSpacing(QuelboSpacing::narrow);
     shield_ = new QLabel(bridge);
-    bridge_ = text(QStringLiteral("Helper bridge"), QuelboTextSize::body, surface_.ink().tertiaryText(), bridge);
+    bridge_ = text(QStringLiteral("Helper bridge"), QuelboTextSize::body, surface_.ink().colour(QuelboColourRole::faint), bridge);
     bridgeRow->addWidget(shield_);
     bridgeRow->addWidget(bridge_);
 
@@ -431,14 +431,14 @@ void QuelboDockerSection::updateContextBar()
 {
     const QuelboChromeColors &ink = surface_.ink();
     const auto &docker = surface_.cloud().docker();
-    contextRule_->setStyleSheet(QStringLiteral("background: %1;").arg(ink.hairline().name(QColor::HexArgb)));
+    contextRule_->setStyleSheet(QStringLiteral("background: %1;").arg(ink.colour(QuelboColourRole::hairline).name(QColor::HexArgb)));
     context_->setText(Docker::contextText(docker));
-    context_->setColour(ink.secondaryText());
+    context_->setColour(ink.colour(QuelboColourRole::muted));
     const auto engine = Docker::engineText(docker);
     engine_->setText(engine.value_or(QString()));
     engine_->setVisible(engine.has_value());
-    setTextColour(engine_, ink.secondaryText());
-    const QColor bridgeColour = surface_.helperAvailable() ? ink.colour(QuelboColourRole::success) : ink.tertiaryText();
+    setTextColour(engine_, ink.colour(QuelboColourRole::muted));
+    const QColor bridgeColour = surface_.helperAvailable() ? ink.colour(QuelboColourRole::success) : ink.colour(QuelboColourRole::faint);
     shield_->setPixmap(QuelboIcons::pixmap(QStringLiteral("checkmark.shield"), bridgeColour, 12, devicePixelRatioF()));
     setTextColour(bridge_, bridgeColour);
 }

@@ -41,13 +41,13 @@ void QuelboGCloudProjectDelegate::paint(QPainter *painter, const QStyleOptionVie
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(option.rect).adjusted(6, 1, -6, -1);
     if (option.state & QStyle::State_Selected)
-        QuelboChromePainting::fillRounded(*painter, bounds, 5, QuelboChromeColors::withOpacity(ink_.palette.blue, 0.18));
+        QuelboChromePainting::fillRounded(*painter, bounds, 5, QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::accent), 0.18));
     else if (option.state & QStyle::State_MouseOver)
-        QuelboChromePainting::fillRounded(*painter, bounds, 5, ink_.hoverFill());
+        QuelboChromePainting::fillRounded(*painter, bounds, 5, ink_.colour(QuelboColourRole::hover));
     qreal x = bounds.left() + 8;
     const QRectF mark(x, bounds.center().y() - 7, 14, 14);
     QuelboChromePainting::drawSymbol(*painter, option.widget, mark, entry.active ? QuelboIcon("checkmark.circle.fill") : QuelboIcon("circle"),
-                                     entry.active ? ink_.palette.blue : ink_.tertiaryText(), 14);
+                                     entry.active ? ink_.colour(QuelboColourRole::accent) : ink_.colour(QuelboColourRole::faint), 14);
     x = mark.right() + 9;
 
     const QString state = content::capitalised(project.lifecycleState);
@@ -55,7 +55,7 @@ void QuelboGCloudProjectDelegate::paint(QPainter *painter, const QStyleOptionVie
     const qreal stateWidth = QFontMetricsF(stateFont).horizontalAdvance(state);
     const QRectF stateRect(bounds.right() - 8 - stateWidth, bounds.top(), stateWidth, bounds.height());
     painter->setFont(stateFont);
-    painter->setPen(ink_.tertiaryText());
+    painter->setPen(ink_.colour(QuelboColourRole::faint));
     painter->drawText(stateRect, Qt::AlignVCenter | Qt::AlignRight, state);
 
     const qreal textWidth = std::max<qreal>(0, stateRect.left() - 9 - x);
@@ -65,11 +65,11 @@ void QuelboGCloudProjectDelegate::paint(QPainter *painter, const QStyleOptionVie
     const qreal total = nameMetrics.height() + 2 + idMetrics.height();
     const qreal top = bounds.center().y() - total / 2;
     painter->setFont(nameFont);
-    painter->setPen(ink_.primaryText());
+    painter->setPen(ink_.colour(QuelboColourRole::text));
     painter->drawText(QRectF(x, top, textWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                       nameMetrics.elidedText(project.name, Qt::ElideRight, textWidth));
     painter->setFont(idFont);
-    painter->setPen(ink_.secondaryText());
+    painter->setPen(ink_.colour(QuelboColourRole::muted));
     painter->drawText(QRectF(x, top + nameMetrics.height() + 2, textWidth, idMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                       idMetrics.elidedText(project.projectID, Qt::ElideMiddle, textWidth));
     painter->restore();
@@ -96,10 +96,10 @@ QuelboGCloudProjectPicker::QuelboGCloudProjectPicker(QuelboCloudController &clou
     titles->setSpacing(QuelboSpacing::tight);
     auto *title = new QLabel(QStringLiteral("Select Google Cloud Project"), header);
     title->setFont(QuelboStyle::font(QuelboTextSize::headline, QFont::DemiBold));
-    QuelboChromePainting::setTextAndButtonColour(title, ink.primaryText());
+    QuelboChromePainting::setTextAndButtonColour(title, ink.colour(QuelboColourRole::text));
     auto *subtitle = new QLabel(QStringLiteral("Changes the active project in your local gcloud configuration."), header);
     subtitle->setFont(QuelboStyle::font(QuelboTextSize::footnote));
-    QuelboChromePainting::setTextAndButtonColour(subtitle, ink.secondaryText());
+    QuelboChromePainting::setTextAndButtonColour(subtitle, ink.colour(QuelboColourRole::muted));
     titles->addWidget(title);
     titles->addWidget(subtitle);
     headerRow->addLayout(titles, 1);
@@ -135,7 +135,7 @@ QuelboGCloudProjectPicker::QuelboGCloudProjectPicker(QuelboCloudController &clou
     empty_ = new QLabel(QStringLiteral("No matching projects"), this);
     empty_->setFont(QuelboStyle::font(QuelboTextSize::body));
     empty_->setAlignment(Qt::AlignCenter);
-    QuelboChromePainting::setTextAndButtonColour(empty_, ink.tertiaryText());
+    QuelboChromePainting::setTextAndButtonColour(empty_, ink.colour(QuelboColourRole::faint));
     column->addWidget(empty_, 1);
 
     // The list follows the controller while the sheet is open.

@@ -96,7 +96,7 @@ QWidget *QuelboGCloudServicesSurface::makeSignInBody(const SignInKey &key)
         note->setTextFormat(Qt::PlainText);
         note->setWordWrap(true);
         note->setAlignment(Qt::AlignCenter);
-        QuelboChromePainting::setTextAndButtonColour(note, ink().secondaryText());
+        QuelboChromePainting::setTextAndButtonColour(note, ink().colour(QuelboColourRole::muted));
         layout->addWidget(note);
     }
     // Wrapped onto a second row in a narrow pane, each button whole.
@@ -164,7 +164,7 @@ void QuelboGCloudServicesSurface::refresh()
         const auto reason = content::googleCloudProjectButtonReason(state);
         projectReason_->setText(reason.value_or(QString()));
         projectReason_->setVisible(reason.has_value());
-        QuelboChromePainting::setTextAndButtonColour(projectReason_, ink().secondaryText());
+        QuelboChromePainting::setTextAndButtonColour(projectReason_, ink().colour(QuelboColourRole::muted));
     }
     connected->setLists(content::googleCloudLists(state));
 }

@@ -121,7 +121,7 @@ QuelboServicesSidebar::QuelboServicesSidebar(QuelboServicesSurface &surface)
 void QuelboServicesSidebar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QuelboChromeColors::withOpacity(surface_.ink().palette.panel, 0.22));
+    painter.fillRect(rect(), QuelboChromeColors::withOpacity(surface_.ink().colour(QuelboColourRole::panel), 0.22));
 }
 
 QuelboServicesSidebarDelegate *QuelboServicesSidebar::delegateFor(const QModelIndex &index) const
@@ -174,11 +174,11 @@ QuelboServicesSidebarLook QuelboServicesSidebar::look(int row) const { return de
 void QuelboServicesSidebar::refreshRows()
 {
     const QuelboChromeColors &ink = surface_.ink();
-    setTextColour(headerText_, ink.tertiaryText());
+    setTextColour(headerText_, ink.colour(QuelboColourRole::faint));
     for (QWidget *line : {headerLine_, footerLine_})
-        line->setStyleSheet(QStringLiteral("background: %1;").arg(ink.hairline().name(QColor::HexArgb)));
+        line->setStyleSheet(QStringLiteral("background: %1;").arg(ink.colour(QuelboColourRole::hairline).name(QColor::HexArgb)));
     const bool helper = surface_.helperAvailable();
-    const QColor badge = helper ? ink.colour(QuelboColourRole::success) : ink.tertiaryText();
+    const QColor badge = helper ? ink.colour(QuelboColourRole::success) : ink.colour(QuelboColourRole::faint);
     setTextColour(badgeText_, badge);
     badgeIcon_->setPixmap(QuelboIcons::pixmap(QStringLiteral("checkmark.shield"), badge, 12, devicePixelRatioF()));
     for (QuelboServicesSidebarDelegate *delegate : std::initializer_list<QuelboServicesSidebarDelegate *>{

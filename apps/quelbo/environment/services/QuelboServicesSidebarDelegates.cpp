@@ -73,7 +73,7 @@ void QuelboServicesSidebarDelegate::paint(QPainter *painter, const QStyleOptionV
         QuelboChromePainting::fillRounded(*painter, bounds, kCornerRadius, fill);
     // The keyboard's place, when the list has focus: a thin ring in the accent.
     if (focused) {
-        painter->setPen(QPen(QuelboChromeColors::withOpacity(ink_.palette.blue, 0.7), 1));
+        painter->setPen(QPen(QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::accent), 0.7), 1));
         painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
     }
@@ -89,7 +89,7 @@ void QuelboServicesSidebarDelegate::paint(QPainter *painter, const QStyleOptionV
     qreal right = bounds.right() - look.trailingPadding;
     if (look.ellipsis) {
         const QRectF frame = look.ellipsisFrame(option.rect);
-        drawIcon(*painter, QStringLiteral("ellipsis"), ink_.secondaryText(), 14, frame.center(), ratio);
+        drawIcon(*painter, QStringLiteral("ellipsis"), ink_.colour(QuelboColourRole::muted), 14, frame.center(), ratio);
         right = frame.left() - look.spacing;
     }
     if (look.dot) {
@@ -130,14 +130,14 @@ Look QuelboDockerRootDelegate::look(const QuelboServicesSidebarEntry &entry) con
 {
     Look look;
     look.symbol = entry.symbol;
-    look.symbolColour = entry.selected ? ink_.palette.blue : ink_.secondaryText();
+    look.symbolColour = entry.selected ? ink_.colour(QuelboColourRole::accent) : ink_.colour(QuelboColourRole::muted);
     look.title = entry.title;
     look.titleFont = typeface(QuelboTextSize::callout, QFont::DemiBold);
-    look.titleColour = ink_.primaryText();
+    look.titleColour = ink_.colour(QuelboColourRole::text);
     if (entry.status)
-        look.dot = Rules::statusColor(*entry.status, ink_.colour(QuelboColourRole::success), ink_.tertiaryText());
-    look.background = entry.selected ? QuelboChromeColors::withOpacity(ink_.palette.blue, 0.18) : QColor(Qt::transparent);
-    look.hover = ink_.hoverFill();
+        look.dot = Rules::statusColor(*entry.status, ink_.colour(QuelboColourRole::success), ink_.colour(QuelboColourRole::faint));
+    look.background = entry.selected ? QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::accent), 0.18) : QColor(Qt::transparent);
+    look.hover = ink_.colour(QuelboColourRole::hover);
     look.disclosure = entry.expanded;
     look.height = 32;
     return look;
@@ -147,15 +147,15 @@ Look QuelboDockerGroupDelegate::look(const QuelboServicesSidebarEntry &entry) co
 {
     Look look;
     look.symbol = entry.symbol;
-    look.symbolColour = ink_.primaryText();
+    look.symbolColour = ink_.colour(QuelboColourRole::text);
     look.symbolWidth = 15;
     look.title = entry.title;
     look.titleFont = typeface(QuelboTextSize::body, QFont::Medium);
-    look.titleColour = ink_.primaryText();
+    look.titleColour = ink_.colour(QuelboColourRole::text);
     look.trailingText = entry.trailingText;
     look.trailingFont = typeface(QuelboTextSize::caption, QFont::Normal, true);
-    look.trailingColour = ink_.tertiaryText();
-    look.hover = ink_.hoverFill();
+    look.trailingColour = ink_.colour(QuelboColourRole::faint);
+    look.hover = ink_.colour(QuelboColourRole::hover);
     look.disclosure = entry.expanded;
     look.spacing = 7;
     look.height = 27;
@@ -167,17 +167,17 @@ Look QuelboDockerResourceDelegate::look(const QuelboServicesSidebarEntry &entry)
 {
     Look look;
     look.symbol = entry.symbol;
-    look.symbolColour = entry.running ? ink_.colour(QuelboColourRole::success) : ink_.secondaryText();
+    look.symbolColour = entry.running ? ink_.colour(QuelboColourRole::success) : ink_.colour(QuelboColourRole::muted);
     look.symbolWidth = 14;
     look.symbolPoints = 12;
     look.title = entry.title;
     look.titleFont = typeface(QuelboTextSize::body);
-    look.titleColour = ink_.primaryText();
+    look.titleColour = ink_.colour(QuelboColourRole::text);
     look.subtitle = entry.subtitle;
     look.subtitleFont = typeface(QuelboTextSize::caption, QFont::Normal, true);
-    look.subtitleColour = ink_.tertiaryText();
-    look.background = entry.selected ? QuelboChromeColors::withOpacity(ink_.palette.blue, 0.22) : QColor(Qt::transparent);
-    look.hover = ink_.hoverFill();
+    look.subtitleColour = ink_.colour(QuelboColourRole::faint);
+    look.background = entry.selected ? QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::accent), 0.22) : QColor(Qt::transparent);
+    look.hover = ink_.colour(QuelboColourRole::hover);
     look.spacing = 7;
     look.height = entry.subtitle.isEmpty() ? 27 : 36;
     look.indent = 23;
@@ -188,14 +188,14 @@ Look QuelboCloudServiceDelegate::look(const QuelboServicesSidebarEntry &entry) c
 {
     Look look;
     look.symbol = entry.symbol;
-    look.symbolColour = entry.selected ? ink_.palette.gold : ink_.secondaryText();
+    look.symbolColour = entry.selected ? ink_.colour(QuelboColourRole::highlight) : ink_.colour(QuelboColourRole::muted);
     look.title = entry.title;
     look.titleFont = typeface(QuelboTextSize::body, QFont::Medium);
-    look.titleColour = ink_.primaryText();
+    look.titleColour = ink_.colour(QuelboColourRole::text);
     if (entry.status)
-        look.dot = Rules::statusColor(*entry.status, ink_.colour(QuelboColourRole::success), ink_.tertiaryText());
-    look.background = entry.selected ? QuelboChromeColors::withOpacity(ink_.palette.gold, 0.12) : QColor(Qt::transparent);
-    look.hover = ink_.hoverFill();
+        look.dot = Rules::statusColor(*entry.status, ink_.colour(QuelboColourRole::success), ink_.colour(QuelboColourRole::faint));
+    look.background = entry.selected ? QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::highlight), 0.12) : QColor(Qt::transparent);
+    look.hover = ink_.colour(QuelboColourRole::hover);
     look.height = 30;
     return look;
 }
@@ -206,7 +206,7 @@ Look QuelboServicesSectionHeaderDelegate::look(const QuelboServicesSidebarEntry 
     look.title = entry.title;
     look.titleFont = typeface(QuelboTextSize::caption, QFont::DemiBold);
     look.titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.65);
-    look.titleColour = ink_.tertiaryText();
+    look.titleColour = ink_.colour(QuelboColourRole::faint);
     look.leadingPadding = 8;
     look.height = 25;
     return look;
@@ -220,10 +220,10 @@ Look QuelboProjectLinkDelegate::look(const QuelboServicesSidebarEntry &entry) co
     look.symbolWidth = 15;
     look.title = entry.title;
     look.titleFont = typeface(QuelboTextSize::body, QFont::Medium);
-    look.titleColour = ink_.primaryText();
+    look.titleColour = ink_.colour(QuelboColourRole::text);
     look.subtitle = entry.subtitle;
     look.subtitleFont = typeface(QuelboTextSize::caption);
-    look.subtitleColour = ink_.tertiaryText();
+    look.subtitleColour = ink_.colour(QuelboColourRole::faint);
     look.subtitleElide = Qt::ElideMiddle;
     look.background = QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::success), entry.selected ? 0.16 : 0.08);
     look.ellipsis = true;

@@ -69,7 +69,7 @@ QColor toneColour(Content::Tone tone, const QuelboChromeColors &ink)
     case Content::Tone::secondary:
         break;
     }
-    return ink.secondaryText();
+    return ink.colour(QuelboColourRole::muted);
 }
 
 // The step's number in a circle, or a check mark once it is done.
@@ -87,14 +87,14 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(done_ ? QuelboStyle::colour(QuelboColourRole::success) : QuelboChromeColors::withOpacity(ink_.secondaryText(), 0.32));
+        painter.setBrush(done_ ? QuelboStyle::colour(QuelboColourRole::success) : QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::muted), 0.32));
         painter.drawEllipse(rect());
         if (done_) {
             const QPixmap mark = QuelboIcons::pixmap(QStringLiteral("checkmark"), QuelboStyle::colour(QuelboColourRole::onAccent), 12, this->devicePixelRatioF(), true);
             painter.drawPixmap(QPointF((width() - 12) / 2.0, (height() - 12) / 2.0), mark);
             return;
         }
-        painter.setPen(ink_.secondaryText());
+        painter.setPen(ink_.colour(QuelboColourRole::muted));
         painter.setFont(QuelboStyle::font(QuelboTextSize::callout, QFont::Bold));
         painter.drawText(rect(), Qt::AlignCenter, QString::number(number_));
     }
@@ -117,7 +117,7 @@ QWidget *banner(const Content::Banner &b, const QuelboChromeColors &ink, QWidget
     auto *icon = new QLabel(tile);
     icon->setPixmap(QuelboIcons::pixmap(b.symbol, colour, 13, tile->devicePixelRatioF()));
     row->addWidget(icon, 0, Qt::AlignTop);
-    auto *text = label(b.text, QuelboStyle::font(QuelboTextSize::callout), ink.primaryText(), tile, true);
+    auto *text = label(b.text, QuelboStyle::font(QuelboTextSize::callout), ink.colour(QuelboColourRole::text), tile, true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text->setObjectName(QStringLiteral("bannerText"));
     row->addWidget(text, 1);
@@ -164,8 +164,8 @@ QuelboHelperOnboardingDialog::QuelboHelperOnboardingDialog(QuelboHelperOnboardin
     header->addWidget(symbol_);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(QuelboSpacing::tight);
-    title_ = label({}, QuelboStyle::font(QuelboTextSize::headline, QFont::DemiBold), ink.primaryText(), this);
-    subtitle_ = label({}, QuelboStyle::font(QuelboTextSize::callout), ink.secondaryText(), this, true);
+    title_ = label({}, QuelboStyle::font(QuelboTextSize::headline, QFont::DemiBold), ink.colour(QuelboColourRole::text), this);
+    subtitle_ = label({}, QuelboStyle::font(QuelboTextSize::callout), ink.colour(QuelboColourRole::muted), this, true);
     texts->addWidget(title_);
     texts->addWidget(subtitle_);
     header->addLayout(texts, 1);
@@ -178,7 +178,7 @@ QuelboHelperOnboardingDialog::QuelboHelperOnboardingDialog(QuelboHelperOnboardin
         line->setFrameShape(QFrame::HLine);
         line->setFrameShadow(QFrame::Plain);
         QPalette palette = line->palette();
-        palette.setColor(QPalette::WindowText, QuelboChromeColors::current(this).dividerLine());
+        palette.setColor(QPalette::WindowText, QuelboChromeColors::current(this).colour(QuelboColourRole::divider));
         line->setPalette(palette);
         return line;
     };
@@ -268,16 +268,16 @@ QWidget *QuelboHelperOnboardingDialog::makeStaticSections(QWidget *parent)
     introColumn->setContentsMargins(QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider);
     introColumn->setSpacing(QuelboSpacing::medium);
     introColumn->addWidget(label(QStringLiteral("Quelbo works without the Helper"), QuelboStyle::font(QuelboTextSize::title, QFont::DemiBold),
-                                 ink.primaryText(), intro));
+                                 ink.colour(QuelboColourRole::text), intro));
     introColumn->addWidget(label(QStringLiteral("You can edit and run Python with the built-in interpreter. Install the optional Helper "
                                                 "only when you want a separate project environment, external Python, advanced package "
                                                 "installation, or the Project Terminal."),
-                                 QuelboStyle::font(QuelboTextSize::callout), ink.secondaryText(), intro, true));
+                                 QuelboStyle::font(QuelboTextSize::callout), ink.colour(QuelboColourRole::muted), intro, true));
     column->addWidget(intro);
 
     auto *adds = new QVBoxLayout;
     adds->setSpacing(QuelboSpacing::medium);
-    adds->addWidget(label(QStringLiteral("What it adds"), QuelboStyle::font(QuelboTextSize::title, QFont::DemiBold), ink.primaryText(), holder));
+    adds->addWidget(label(QStringLiteral("What it adds"), QuelboStyle::font(QuelboTextSize::title, QFont::DemiBold), ink.colour(QuelboColourRole::text), holder));
     const struct {
         const char *symbol;
         const char *title;
@@ -293,18 +293,18 @@ QWidget *QuelboHelperOnboardingDialog::makeStaticSections(QWidget *parent)
         row->setSpacing(QuelboSpacing::medium);
         auto *icon = new QLabel(holder);
         icon->setFixedWidth(20);
-        icon->setPixmap(QuelboIcons::pixmap(QString::fromLatin1(r.symbol), ink.secondaryText(), 14, holder->devicePixelRatioF()));
+        icon->setPixmap(QuelboIcons::pixmap(QString::fromLatin1(r.symbol), ink.colour(QuelboColourRole::muted), 14, holder->devicePixelRatioF()));
         row->addWidget(icon, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(QuelboSpacing::tight);
-        texts->addWidget(label(QString::fromUtf8(r.title), QuelboStyle::font(QuelboTextSize::callout, QFont::DemiBold), ink.primaryText(), holder));
-        texts->addWidget(label(QString::fromUtf8(r.detail), QuelboStyle::font(QuelboTextSize::callout), ink.secondaryText(), holder, true));
+        texts->addWidget(label(QString::fromUtf8(r.title), QuelboStyle::font(QuelboTextSize::callout, QFont::DemiBold), ink.colour(QuelboColourRole::text), holder));
+        texts->addWidget(label(QString::fromUtf8(r.detail), QuelboStyle::font(QuelboTextSize::callout), ink.colour(QuelboColourRole::muted), holder, true));
         row->addLayout(texts, 1);
         adds->addLayout(row);
     }
     column->addLayout(adds);
 
-    auto *privacy = new Tile(QuelboChromeColors::withOpacity(ink.secondaryText(), 0.10), 10, holder);
+    auto *privacy = new Tile(QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::muted), 0.10), 10, holder);
     auto *privacyColumn = new QVBoxLayout(privacy);
     privacyColumn->setContentsMargins(QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider);
     privacyColumn->setSpacing(QuelboSpacing::regular);
@@ -318,7 +318,7 @@ QWidget *QuelboHelperOnboardingDialog::makeStaticSections(QWidget *parent)
     auto *privacyText = label(QStringLiteral("The Helper is checked against its release's SHA-256 digest. It runs locally as your user, "
                                              "never uploads your code, and is installed only when you choose\u2014without an administrator "
                                              "password."),
-                              QuelboStyle::font(QuelboTextSize::callout), ink.secondaryText(), privacy, true);
+                              QuelboStyle::font(QuelboTextSize::callout), ink.colour(QuelboColourRole::muted), privacy, true);
     privacyText->setVisible(false);
     connect(toggle, &QToolButton::toggled, privacyText, [toggle, privacyText](bool open) {
         toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
@@ -345,25 +345,25 @@ QWidget *QuelboHelperOnboardingDialog::makeRow(const Row &made)
         row->addWidget(icon);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(QuelboSpacing::tight);
-        auto *ready = label(QStringLiteral("Ready to Run"), QuelboStyle::font(QuelboTextSize::title, QFont::DemiBold), ink.primaryText(), tile);
+        auto *ready = label(QStringLiteral("Ready to Run"), QuelboStyle::font(QuelboTextSize::title, QFont::DemiBold), ink.colour(QuelboColourRole::text), tile);
         ready->setObjectName(QStringLiteral("readyTitle"));
         texts->addWidget(ready);
         texts->addWidget(label(QStringLiteral("The project environment and all declared dependencies are ready."), QuelboStyle::font(QuelboTextSize::callout),
-                               ink.secondaryText(), tile, true));
+                               ink.colour(QuelboColourRole::muted), tile, true));
         row->addLayout(texts, 1);
         return tile;
     }
     const Content::Step &step = made.step;
-    auto *tile = new Tile(QuelboChromeColors::withOpacity(ink.secondaryText(), 0.10), 10, dynamic_);
+    auto *tile = new Tile(QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::muted), 0.10), 10, dynamic_);
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider);
     row->setSpacing(QuelboSpacing::wide);
     row->addWidget(new StepBadge(step.number, step.done, ink, tile), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(QuelboSpacing::narrow);
-    auto *title = label(step.title, QuelboStyle::font(QuelboTextSize::title, QFont::DemiBold), ink.primaryText(), tile);
+    auto *title = label(step.title, QuelboStyle::font(QuelboTextSize::title, QFont::DemiBold), ink.colour(QuelboColourRole::text), tile);
     title->setObjectName(QStringLiteral("stepTitle"));
-    auto *detail = label(step.detail, QuelboStyle::font(QuelboTextSize::callout), ink.secondaryText(), tile, true);
+    auto *detail = label(step.detail, QuelboStyle::font(QuelboTextSize::callout), ink.colour(QuelboColourRole::muted), tile, true);
     detail->setObjectName(QStringLiteral("stepDetail"));
     texts->addWidget(title);
     texts->addWidget(detail);
@@ -381,7 +381,7 @@ QWidget *QuelboHelperOnboardingDialog::makeRow(const Row &made)
     }
     case Content::Trailing::checkForUpdate: {
         auto *button = new QPushButton(step.trailingText, tile);
-        button->setIcon(QIcon(QuelboIcons::pixmap(QStringLiteral("arrow.clockwise"), ink.primaryText(), 12, tile->devicePixelRatioF())));
+        button->setIcon(QIcon(QuelboIcons::pixmap(QStringLiteral("arrow.clockwise"), ink.colour(QuelboColourRole::text), 12, tile->devicePixelRatioF())));
         button->setEnabled(step.trailingEnabled);
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, [this] { model_->checkForCompatibleUpdate(); });
@@ -397,7 +397,7 @@ QWidget *QuelboHelperOnboardingDialog::makeRow(const Row &made)
         bar->setTextVisible(false);
         bar->setFixedSize(120, 6);
         box->addWidget(bar, 0, Qt::AlignRight);
-        box->addWidget(label(step.trailingText, QuelboStyle::font(QuelboTextSize::body, QFont::Medium), ink.secondaryText(), tile), 0, Qt::AlignRight);
+        box->addWidget(label(step.trailingText, QuelboStyle::font(QuelboTextSize::body, QFont::Medium), ink.colour(QuelboColourRole::muted), tile), 0, Qt::AlignRight);
         row->addLayout(box);
         break;
     }
@@ -407,7 +407,7 @@ QWidget *QuelboHelperOnboardingDialog::makeRow(const Row &made)
         bar->setTextVisible(false);
         bar->setFixedSize(40, 6);
         row->addWidget(bar, 0, Qt::AlignVCenter);
-        row->addWidget(label(step.trailingText, QuelboStyle::font(QuelboTextSize::callout, QFont::DemiBold), ink.primaryText(), tile), 0, Qt::AlignTop);
+        row->addWidget(label(step.trailingText, QuelboStyle::font(QuelboTextSize::callout, QFont::DemiBold), ink.colour(QuelboColourRole::text), tile), 0, Qt::AlignTop);
         break;
     }
     }
@@ -445,7 +445,7 @@ void QuelboHelperOnboardingDialog::refresh()
 
     const Content::Footer &f = content.footer;
     checkAgain_->setText(f.checkAgainTitle);
-    checkAgain_->setIcon(QIcon(QuelboIcons::pixmap(QStringLiteral("arrow.clockwise"), ink.primaryText(), 12, this->devicePixelRatioF())));
+    checkAgain_->setIcon(QIcon(QuelboIcons::pixmap(QStringLiteral("arrow.clockwise"), ink.colour(QuelboColourRole::text), 12, this->devicePixelRatioF())));
     checkAgain_->setEnabled(f.checkAgainEnabled);
     uninstall_->setVisible(f.showUninstall);
     uninstall_->setEnabled(f.uninstallEnabled);
@@ -454,7 +454,7 @@ void QuelboHelperOnboardingDialog::refresh()
                         || f.primary == Content::Primary::done;
     primary_->setVisible(button);
     primary_->setText(f.primaryTitle);
-    primary_->setIcon(f.primarySymbol.isEmpty() ? QIcon() : QIcon(QuelboIcons::pixmap(f.primarySymbol, ink.primaryText(), 12, this->devicePixelRatioF())));
+    primary_->setIcon(f.primarySymbol.isEmpty() ? QIcon() : QIcon(QuelboIcons::pixmap(f.primarySymbol, ink.colour(QuelboColourRole::text), 12, this->devicePixelRatioF())));
     primary_->setEnabled(f.primaryEnabled);
     primary_->setToolTip(f.primaryHelp);
 }

@@ -145,10 +145,10 @@ void QuelboHelperUpdatePanel::refresh()
     const QColor blue = QuelboStyle::colour(QuelboColourRole::info);
     symbol_->setPixmap(QuelboIcons::pixmap(QStringLiteral("shippingbox.and.arrow.backward"), blue, 30, this->devicePixelRatioF()));
     title_->setText(content.title);
-    setTextColour(title_, ink.primaryText());
+    setTextColour(title_, ink.colour(QuelboColourRole::text));
     subtitle_->setText(content.subtitle);
-    setTextColour(subtitle_, ink.secondaryText());
-    setTextColour(caption_, ink.secondaryText());
+    setTextColour(subtitle_, ink.colour(QuelboColourRole::muted));
+    setTextColour(caption_, ink.colour(QuelboColourRole::muted));
 
     // The rows are written where they stand: a progress tick changes one
     // value and remakes nothing.
@@ -167,10 +167,10 @@ void QuelboHelperUpdatePanel::refresh()
         const auto [label, value] = gridRows_.at(row);
         label->setText(content.rows[row].label);
         label->setFont(QuelboStyle::font(QuelboTextSize::title));
-        setTextColour(label, ink.secondaryText());
+        setTextColour(label, ink.colour(QuelboColourRole::muted));
         value->setText(content.rows[row].value);
         value->setFont(QuelboStyle::font(QuelboTextSize::title, content.rows[row].emphasised ? QFont::DemiBold : QFont::Normal));
-        setTextColour(value, ink.primaryText());
+        setTextColour(value, ink.colour(QuelboColourRole::text));
     }
     grid_->setVisible(!content.rows.isEmpty());
 
@@ -182,7 +182,7 @@ void QuelboHelperUpdatePanel::refresh()
     else
         progress_->setRange(0, 0); // turning: no fraction to show
     statusText_->setText(content.statusText);
-    QColor statusColour = ink.secondaryText();
+    QColor statusColour = ink.colour(QuelboColourRole::muted);
     QString statusSymbol;
     if (content.status == Content::Status::failure) {
         statusColour = QuelboStyle::colour(QuelboColourRole::error);

@@ -35,7 +35,7 @@ void paintFocus(QPainter &painter, const QStyleOptionViewItem &option, const QRe
 {
     if (!(option.state & QStyle::State_HasFocus) || !(option.state & QStyle::State_Selected))
         return;
-    painter.setPen(QPen(QuelboChromeColors::withOpacity(ink.palette.blue, 0.7), 1));
+    painter.setPen(QPen(QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::accent), 0.7), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(shape.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
 }
@@ -79,7 +79,7 @@ void QuelboLearnDelegate::paintCard(QPainter &painter, const QRect &row, Edge ed
     painter.setClipRect(row);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(path, QuelboStyle::textTone(0.035, ink_.isDark));
-    painter.setPen(QPen(ink_.hoverFill(), 1));
+    painter.setPen(QPen(ink_.colour(QuelboColourRole::hover), 1));
     painter.drawPath(path);
     painter.restore();
 }
@@ -133,9 +133,9 @@ void QuelboLearnDelegate::paintDisclosure(QPainter &painter, const QStyleOptionV
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF hover = QRectF(r).adjusted(-4, 0, 4, 0);
     if (option.state & QStyle::State_MouseOver)
-        QuelboChromePainting::fillRounded(painter, hover, 5, ink_.hoverFill());
+        QuelboChromePainting::fillRounded(painter, hover, 5, ink_.colour(QuelboColourRole::hover));
     paintFocus(painter, option, hover, ink_);
-    const QColor dim = ink_.secondaryText();
+    const QColor dim = ink_.colour(QuelboColourRole::muted);
     const QRectF first(r.left(), r.top(), r.width(), kDisclosureLine);
     qreal x = r.left();
     QuelboChromePainting::drawSymbol(painter, option.widget, QRectF(x, first.top(), 12, first.height()),
@@ -146,7 +146,7 @@ void QuelboLearnDelegate::paintDisclosure(QPainter &painter, const QStyleOptionV
     const qreal trailing = trailingWidth(item);
     if (!item.trailing.isEmpty()) {
         painter.setFont(trailingFont());
-        painter.setPen(ink_.tertiaryText());
+        painter.setPen(ink_.colour(QuelboColourRole::faint));
         painter.drawText(QRectF(r.right() - trailing - 4, first.top(), trailing + 4, first.height()), Qt::AlignRight | Qt::AlignVCenter,
                          item.trailing);
     }
@@ -200,15 +200,15 @@ void QuelboLearnLessonDelegate::paint(QPainter *painter, const QStyleOptionViewI
     QPainterPath shape;
     shape.addRoundedRect(r, 5, 5);
     if (item.isCurrent)
-        painter->fillPath(shape, QuelboChromeColors::withOpacity(ink_.palette.gold, 0.22));
+        painter->fillPath(shape, ink_.colour(QuelboColourRole::selection));
     else if (option.state & QStyle::State_MouseOver)
-        painter->fillPath(shape, ink_.hoverFill());
+        painter->fillPath(shape, ink_.colour(QuelboColourRole::hover));
     if (item.isCurrent)
-        QuelboSelectionEdge::paint(*painter, r, ink_.palette.gold, 2, 5, option.direction == Qt::RightToLeft);
+        QuelboSelectionEdge::paint(*painter, r, ink_.colour(QuelboColourRole::highlight), 2, 5, option.direction == Qt::RightToLeft);
     paintFocus(*painter, option, r, ink_);
 
     qreal x = r.left() + 8;
-    const QColor symbolColour = item.isCurrent ? ink_.palette.gold : ink_.secondaryText();
+    const QColor symbolColour = item.isCurrent ? ink_.colour(QuelboColourRole::highlight) : ink_.colour(QuelboColourRole::muted);
     QuelboChromePainting::drawSymbol(*painter, option.widget, QRectF(x, r.top(), 13, r.height()),
                                      item.isComplete ? QStringLiteral("checkmark") : QStringLiteral("doc.text"), symbolColour, 12);
     x += 13 + 5;
@@ -224,7 +224,7 @@ void QuelboLearnLessonDelegate::paint(QPainter *painter, const QStyleOptionViewI
     }
     const QFont titleFont = QuelboStyle::font(QuelboTextSize::caption);
     painter->setFont(titleFont);
-    painter->setPen(item.isCurrent ? QuelboStyle::textTone(1, ink_.isDark) : ink_.primaryText());
+    painter->setPen(item.isCurrent ? QuelboStyle::textTone(1, ink_.isDark) : ink_.colour(QuelboColourRole::text));
     const qreal titleWidth = std::max<qreal>(0, right - barWidth - (progress ? 6 : 0) - x);
     painter->drawText(QRectF(x, r.top(), titleWidth, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetricsF(titleFont).elidedText(item.title, Qt::ElideRight, titleWidth));
@@ -281,11 +281,11 @@ void QuelboLearnNoteDelegate::paint(QPainter *painter, const QStyleOptionViewIte
         const QRectF square(text.left() - 16 - 7, text.top(), 16, 16);
         QuelboChromePainting::fillRounded(*painter, square, 4, QuelboStyle::textTone(0.07, ink_.isDark));
         painter->setFont(QuelboStyle::font(QuelboTextSize::caption, QFont::Bold));
-        painter->setPen(ink_.secondaryText());
+        painter->setPen(ink_.colour(QuelboColourRole::muted));
         painter->drawText(square, Qt::AlignCenter, QString::number(item.number));
     }
     painter->setFont(noteFont());
-    painter->setPen(item.kind == Kind::guideStep ? ink_.primaryText() : ink_.secondaryText());
+    painter->setPen(item.kind == Kind::guideStep ? ink_.colour(QuelboColourRole::text) : ink_.colour(QuelboColourRole::muted));
     painter->drawText(text, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, item.title);
     painter->restore();
 }
@@ -318,11 +318,11 @@ QList<QuelboLearnButtonsDelegate::Button> QuelboLearnButtonsDelegate::buttons(co
 {
     QList<Button> made;
     if (item.kind == Kind::lessonActions) {
-        made.append({QStringLiteral("Continue"), {}, ink_.palette.blue, true});
+        made.append({QStringLiteral("Continue"), {}, ink_.colour(QuelboColourRole::accent), true});
         made.append({item.isComplete ? QStringLiteral("Mark incomplete") : QStringLiteral("Mark complete"), {},
-                     item.isComplete ? ink_.secondaryText() : learnCompletionGreen(), false});
+                     item.isComplete ? ink_.colour(QuelboColourRole::muted) : learnCompletionGreen(), false});
     } else {
-        made.append({item.title, {}, ink_.palette.blue, true});
+        made.append({item.title, {}, ink_.colour(QuelboColourRole::accent), true});
     }
     const QFontMetrics metrics(buttonFont());
     const int height = metrics.height() + 6;

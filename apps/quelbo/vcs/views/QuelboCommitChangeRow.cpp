@@ -114,10 +114,10 @@ void QuelboCommitChangeRow::paint(QPainter &painter, const QWidget *device, cons
     if (look.selected)
         paintSelection(painter, shape, ink, 5);
     else if (look.hovered)
-        QuelboChromePainting::fillRounded(painter, shape, 5, ink.hoverFill());
+        QuelboChromePainting::fillRounded(painter, shape, 5, ink.colour(QuelboColourRole::hover));
 
-    const QColor gold = ink.palette.gold;
-    const QColor text = look.selected ? strongText(ink) : ink.primaryText();
+    const QColor gold = ink.colour(QuelboColourRole::highlight);
+    const QColor text = look.selected ? strongText(ink) : ink.colour(QuelboColourRole::text);
     const QRectF leading = leadingBox(listRow);
     if (look.change.isConflicted()) {
         paintSymbol(painter, device, leading, QuelboIcon("exclamationmark.triangle.fill"), gold, 11);
@@ -138,7 +138,7 @@ void QuelboCommitChangeRow::paint(QPainter &painter, const QWidget *device, cons
     const QRectF label = labelArea(listRow);
     const bool enabled = !isFolder(look.change) && look.exists;
     painter.setOpacity(enabled ? 1.0 : 0.6);
-    QColor iconColour = ink.secondaryText();
+    QColor iconColour = ink.colour(QuelboColourRole::muted);
     switch (iconTone(look.change, look.selected)) {
     case IconTone::gold: iconColour = gold; break;
     case IconTone::softGold: iconColour = QuelboChromeColors::withOpacity(gold, 0.8); break;
@@ -167,6 +167,6 @@ void QuelboCommitChangeRow::paint(QPainter &painter, const QWidget *device, cons
     // Cut at its start: its last folders tell the files apart.
     if (folderRoom > 0)
         paintText(painter, QRectF(nameLeft + nameWidth + spacing, label.top(), folderRoom, label.height()), look.folder, folderFont,
-                  ink.tertiaryText(), Qt::ElideLeft);
+                  ink.colour(QuelboColourRole::faint), Qt::ElideLeft);
     painter.restore();
 }

@@ -71,8 +71,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(QPen(QuelboChromeColors::withOpacity(ink_.primaryText(), 0.14 / 0.88), 1));
-        painter.setBrush(QuelboChromeColors::withOpacity(ink_.primaryText(), 0.025 / 0.88));
+        painter.setPen(QPen(QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::text), 0.14 / 0.88), 1));
+        painter.setBrush(QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::text), 0.025 / 0.88));
         painter.drawRoundedRect(box, 8, 8);
     }
 
@@ -391,7 +391,7 @@ void QuelboCommitPanel::refresh()
         const int lineHeight = output_->fontMetrics().lineSpacing();
         const int lines = int(std::clamp<qreal>(output_->document()->size().height(), 2, 9));
         output_->setFixedHeight(lines * lineHeight + 2 * QuelboSpacing::small + 2 * int(output_->document()->documentMargin()));
-        setTextColour(output_, ink().primaryText());
+        setTextColour(output_, ink().colour(QuelboColourRole::text));
     }
     shownArea_ = mainArea(!changes_.isEmpty(), git.gitAmend, git.gitStatus);
     if (shownArea_ != MainArea::commitForm) {
@@ -404,12 +404,12 @@ void QuelboCommitPanel::refresh()
     const int stageable = stageableChanges(changes_).size();
     includeAll_->setChecked(allIncluded(changes_, git.selectedGitPaths));
     includeAll_->setToolTip(git.selectedGitPaths.isEmpty() ? QStringLiteral("Select all") : QStringLiteral("Clear selection"));
-    branchIcon_->setPixmap(QuelboIcons::pixmap(QuelboIcon("arrow.triangle.branch"), ink().secondaryText(), 11, devicePixelRatioF()));
+    branchIcon_->setPixmap(QuelboIcons::pixmap(QuelboIcon("arrow.triangle.branch"), ink().colour(QuelboColourRole::muted), 11, devicePixelRatioF()));
     status_->setText(status_->fontMetrics().elidedText(line, Qt::ElideRight, status_->width()));
     status_->setToolTip(QString());
-    setTextColour(status_, ink().secondaryText());
+    setTextColour(status_, ink().colour(QuelboColourRole::muted));
     counter_->setText(counterText(git.selectedGitPaths.size(), stageable));
-    setTextColour(counter_, ink().secondaryText());
+    setTextColour(counter_, ink().colour(QuelboColourRole::muted));
 
     delegate_->setContext({models_.projectURL, models_.documents.selectedFileURL(), busy, ink()});
     list_->viewport()->update();
@@ -417,21 +417,21 @@ void QuelboCommitPanel::refresh()
     static_cast<MessageFrame *>(messageBox_)->setColors(ink());
     if (message_->toPlainText() != git.gitCommitMessage)
         message_->setPlainText(git.gitCommitMessage);
-    setTextColour(message_, ink().primaryText());
-    setTextColour(placeholder_, ink().secondaryText());
+    setTextColour(message_, ink().colour(QuelboColourRole::text));
+    setTextColour(placeholder_, ink().colour(QuelboColourRole::muted));
     updatePlaceholder();
     amend_->setChecked(git.gitAmend);
-    setTextColour(amend_, ink().primaryText());
+    setTextColour(amend_, ink().colour(QuelboColourRole::text));
     push_->setEnabled(!busy);
     push_->setVisible(!git.gitHeadDetached);
     pushNote_->setVisible(git.gitHeadDetached);
     pushNote_->setText(git.gitHeadDetached ? QuelboGitController::detachedPushRefusal(git.gitBranch) : QString());
-    setTextColour(pushNote_, ink().secondaryText());
+    setTextColour(pushNote_, ink().colour(QuelboColourRole::muted));
     commit_->setText(git.gitAmend ? QStringLiteral("Amend") : QStringLiteral("Commit"));
     // The prominent button: filled with the accent while it can be pressed.
     QPalette prominent = push_->palette();
-    prominent.setColor(QPalette::Active, QPalette::Button, ink().palette.blue);
-    prominent.setColor(QPalette::Inactive, QPalette::Button, ink().palette.blue);
+    prominent.setColor(QPalette::Active, QPalette::Button, ink().colour(QuelboColourRole::accent));
+    prominent.setColor(QPalette::Inactive, QPalette::Button, ink().colour(QuelboColourRole::accent));
     prominent.setColor(QPalette::Active, QPalette::ButtonText, ink().colour(QuelboColourRole::onAccent));
     prominent.setColor(QPalette::Inactive, QPalette::ButtonText, ink().colour(QuelboColourRole::onAccent));
     commit_->setPalette(prominent);
@@ -442,7 +442,7 @@ void QuelboCommitPanel::refresh()
     conflictNote_->setText(conflicts ? QStringLiteral("Resolve conflicts before committing.")
                                      : QStringLiteral("A rebase is in progress: Continue Rebase above finishes it."));
     conflictNote_->setVisible(!busy && (conflicts || rebasing));
-    setTextColour(conflictNote_, ink().palette.gold);
+    setTextColour(conflictNote_, ink().colour(QuelboColourRole::highlight));
 }
 
 void QuelboCommitPanel::resizeEvent(QResizeEvent *event)

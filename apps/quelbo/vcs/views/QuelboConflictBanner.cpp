@@ -176,16 +176,16 @@ void QuelboConflictBanner::refresh()
     const auto operation = models_.workingTree.gitConflictOperation();
     const bool busy = git.gitOperationInProgress;
 
-    mark_->setPixmap(QuelboIcons::pixmap(QuelboIcon("exclamationmark.triangle.fill"), ink().palette.gold, 12, devicePixelRatioF()));
+    mark_->setPixmap(QuelboIcons::pixmap(QuelboIcon("exclamationmark.triangle.fill"), ink().colour(QuelboColourRole::highlight), 12, devicePixelRatioF()));
     const qsizetype conflicted = git.gitConflictPaths.size();
     title_->setText(title(operation, conflicted > 0));
-    title_->setColour(ink().primaryText());
+    title_->setColour(ink().colour(QuelboColourRole::text));
     count_->setText(conflicted > 0 ? QString::number(conflicted) : QString());
-    setTextColour(count_, ink().secondaryText());
+    setTextColour(count_, ink().colour(QuelboColourRole::muted));
     // The latest word of the repository, or what the operation waits for.
     message_->setText(git.gitStatus.isEmpty() && operation ? QuelboGitStatusRules::gitOperationHint(*operation, conflicted)
                                                            : git.gitStatus);
-    setTextColour(message_, ink().secondaryText());
+    setTextColour(message_, ink().colour(QuelboColourRole::muted));
     const auto abort = abortTitle(operation);
     abort_->setVisible(abort.has_value());
     abort_->setText(abort.value_or(QString()));
@@ -208,6 +208,6 @@ void QuelboConflictBanner::refresh()
 void QuelboConflictBanner::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QuelboChromeColors::withOpacity(ink().palette.gold, 0.08));
-    QuelboChromePainting::drawBottomRule(painter, rect(), ink().dividerLine());
+    painter.fillRect(rect(), QuelboChromeColors::withOpacity(ink().colour(QuelboColourRole::highlight), 0.08));
+    QuelboChromePainting::drawBottomRule(painter, rect(), ink().colour(QuelboColourRole::divider));
 }

@@ -50,16 +50,16 @@ void QuelboConflictRowDelegate::paint(QPainter *painter, const QStyleOptionViewI
     if (option.state & (QStyle::State_Selected | QStyle::State_MouseOver)) {
         painter->setRenderHint(QPainter::Antialiasing);
         QuelboChromePainting::fillRounded(*painter, QRectF(row.left(), row.top(), button.left() - 4 - row.left(), row.height()), 5,
-                                          ink_.hoverFill());
+                                          ink_.colour(QuelboColourRole::hover));
     }
     const qreal dpr = option.widget ? option.widget->devicePixelRatioF() : 1;
-    const QPixmap symbol = QuelboIcons::pixmap(QuelboIcon("doc.badge.ellipsis"), ink_.primaryText(), symbolSize, dpr);
+    const QPixmap symbol = QuelboIcons::pixmap(QuelboIcon("doc.badge.ellipsis"), ink_.colour(QuelboColourRole::text), symbolSize, dpr);
     const int symbolTop = row.top() + (row.height() - symbolSize) / 2;
     painter->drawPixmap(QRect(row.left() + 4, symbolTop, symbolSize, symbolSize), symbol);
     const QRect text(row.left() + 4 + symbolSize + 5, row.top(), std::max(0, button.left() - 6 - (row.left() + 4 + symbolSize + 5)),
                      row.height());
     painter->setFont(pathFont());
-    painter->setPen(ink_.primaryText());
+    painter->setPen(ink_.colour(QuelboColourRole::text));
     painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(pathFont()).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle, text.width()));
 

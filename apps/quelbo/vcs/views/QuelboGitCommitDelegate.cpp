@@ -42,15 +42,15 @@ void QuelboGitCommitDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF shape = QRectF(option.rect).adjusted(5, 0, -5, -1);
     if (isSelected) {
-        QuelboChromePainting::fillRounded(*painter, shape, 6, QuelboChromeColors::withOpacity(ink_.palette.gold, 0.2));
-        QuelboChromePainting::fillRounded(*painter, QRectF(shape.left(), shape.top(), 2, shape.height()), 1, ink_.palette.gold);
+        QuelboChromePainting::fillRounded(*painter, shape, 6, QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::highlight), 0.2));
+        QuelboChromePainting::fillRounded(*painter, QRectF(shape.left(), shape.top(), 2, shape.height()), 1, ink_.colour(QuelboColourRole::highlight));
     } else if (hovering) {
-        QuelboChromePainting::fillRounded(*painter, shape, 6, ink_.hoverFill());
+        QuelboChromePainting::fillRounded(*painter, shape, 6, ink_.colour(QuelboColourRole::hover));
     }
     const QRectF content = shape.adjusted(8, 5, -8, -5);
     if (!commit) {
         // A commit still on its way: two faint bars where its lines will be.
-        const QColor bar = QuelboChromeColors::withOpacity(ink_.secondaryText(), 0.14);
+        const QColor bar = QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::muted), 0.14);
         QuelboChromePainting::fillRounded(*painter, QRectF(content.left() + 12, content.top() + 4, content.width() * 0.6, 8), 4, bar);
         QuelboChromePainting::fillRounded(*painter, QRectF(content.left() + 12, content.top() + 22, content.width() * 0.35, 7), 3.5, bar);
         painter->restore();
@@ -62,14 +62,14 @@ void QuelboGitCommitDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     const qreal firstHeight = QuelboChromePainting::lineHeight(subjectFont);
     const QRectF first(content.left(), content.top(), content.width(), firstHeight);
     paintSymbol(*painter, option.widget, QRectF(first.left(), first.top(), 6, first.height()), QuelboIcon("circle.fill"),
-                isSelected ? ink_.palette.gold : ink_.palette.blue, 6);
+                isSelected ? ink_.colour(QuelboColourRole::highlight) : ink_.colour(QuelboColourRole::accent), 6);
     const qreal hashWidth = textWidth(commit->shortHash, hashFont);
     paintText(*painter, QRectF(first.right() - hashWidth, first.top(), hashWidth, first.height()), commit->shortHash, hashFont,
-              ink_.tertiaryText(), Qt::ElideNone);
+              ink_.colour(QuelboColourRole::faint), Qt::ElideNone);
     const qreal subjectLeft = first.left() + 6 + 6;
     paintText(*painter, QRectF(subjectLeft, first.top(), std::max<qreal>(0, first.right() - hashWidth - 4 - subjectLeft), first.height()),
-              commit->subject, subjectFont, isSelected ? strongText(ink_) : ink_.primaryText());
+              commit->subject, subjectFont, isSelected ? strongText(ink_) : ink_.colour(QuelboColourRole::text));
     const QRectF second(content.left() + 12, first.bottom() + 2, content.width() - 12, content.bottom() - first.bottom() - 2);
-    paintText(*painter, second, QuelboGitLogSurface::bylineText(*commit, QDateTime::currentDateTime()), bylineFont, ink_.secondaryText());
+    paintText(*painter, second, QuelboGitLogSurface::bylineText(*commit, QDateTime::currentDateTime()), bylineFont, ink_.colour(QuelboColourRole::muted));
     painter->restore();
 }

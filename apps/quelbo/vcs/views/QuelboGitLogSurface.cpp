@@ -73,7 +73,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        QuelboChromePainting::drawBottomRule(painter, rect(), ink_.hairline());
+        QuelboChromePainting::drawBottomRule(painter, rect(), ink_.colour(QuelboColourRole::hairline));
     }
 };
 } // namespace
@@ -383,9 +383,9 @@ void QuelboGitLogSurface::refresh()
     detail_->setCurrentWidget(commitDetail_);
     subject_->setText(state.selectedGitCommit->subject);
     subject_->setToolTip(state.selectedGitCommit->subject);
-    subject_->setColour(ink().primaryText());
+    subject_->setColour(ink().colour(QuelboColourRole::text));
     hash_->setText(state.selectedGitCommit->shortHash);
-    setTextColour(hash_, ink().tertiaryText());
+    setTextColour(hash_, ink().colour(QuelboColourRole::faint));
     if (styledInk_ != ink()) {
         // The dock's thin scroll indicators instead of the system's bars.
         styledInk_ = ink();
@@ -393,7 +393,7 @@ void QuelboGitLogSurface::refresh()
     }
     if (diff_->toPlainText() != state.selectedGitCommitDiff)
         diff_->setPlainText(state.selectedGitCommitDiff);
-    setTextColour(diff_, ink().primaryText());
+    setTextColour(diff_, ink().colour(QuelboColourRole::text));
     highlighter_->setColors(ink());
 }
 

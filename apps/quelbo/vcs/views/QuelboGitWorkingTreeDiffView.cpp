@@ -216,7 +216,7 @@ private:
             cell(painter, QRectF(0, 0, l.leftWidth, height()), table_.view_.titles_.originalTitle, table_.diff_.originalPath, ink);
             cell(painter, QRectF(l.leftWidth + QuelboDiffPaneLayout::gap, 0, l.rightWidth, height()),
                  table_.view_.titles_.workingTitle, table_.diff_.path, ink);
-            QuelboChromePainting::drawBottomRule(painter, rect(), ink.hairline());
+            QuelboChromePainting::drawBottomRule(painter, rect(), ink.colour(QuelboColourRole::hairline));
         }
 
     private:
@@ -228,14 +228,14 @@ private:
             const QFont pathFont = QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true);
             const double titleWidth = std::min(inner.width(), QFontMetricsF(titleFont).horizontalAdvance(title));
             painter.setFont(titleFont);
-            painter.setPen(ink.primaryText());
+            painter.setPen(ink.colour(QuelboColourRole::text));
             painter.drawText(QRectF(inner.left(), inner.top(), titleWidth + 1, inner.height()), Qt::AlignLeft | Qt::AlignVCenter,
                              QFontMetricsF(titleFont).elidedText(title, Qt::ElideRight, inner.width()));
             const double pathRoom = inner.width() - titleWidth - 6;
             if (pathRoom <= 0)
                 return;
             painter.setFont(pathFont);
-            painter.setPen(ink.secondaryText());
+            painter.setPen(ink.colour(QuelboColourRole::muted));
             painter.drawText(QRectF(inner.right() - pathRoom, inner.top(), pathRoom, inner.height()), Qt::AlignRight | Qt::AlignVCenter,
                              QFontMetricsF(pathFont).elidedText(path, Qt::ElideMiddle, pathRoom));
         }
@@ -313,7 +313,7 @@ private:
             if (!line)
                 return;
             painter.setFont(numberFont);
-            painter.setPen(ink.tertiaryText());
+            painter.setPen(ink.colour(QuelboColourRole::faint));
             painter.drawText(QRectF(cell.left(), cell.top(), numberColumn, cell.height()), Qt::AlignRight | Qt::AlignVCenter,
                              QString::number(*line));
             const double textLeft = cell.left() + numberColumn + numberGap;
@@ -321,7 +321,7 @@ private:
             if (room <= 0 || !text)
                 return;
             painter.setFont(textFont);
-            painter.setPen(ink.primaryText());
+            painter.setPen(ink.colour(QuelboColourRole::text));
             QString shown = *text;
             shown.replace(QLatin1Char('\t'), QStringLiteral("    "));
             // Whole, clipped to the pane: what lies beyond is reached by scrolling sideways.
@@ -388,7 +388,7 @@ QuelboGitWorkingTreeDiffView::QuelboGitWorkingTreeDiffView(const QuelboGitWorkin
         row->addWidget(headerTitle_);
         headerPath_ = new QuelboElidedLabel(Qt::ElideMiddle, header_);
         headerPath_->setFont(QuelboStyle::font(QuelboTextSize::body, QFont::Normal, true));
-        headerPath_->setColour(ink_.secondaryText());
+        headerPath_->setColour(ink_.colour(QuelboColourRole::muted));
         headerPath_->setObjectName(QStringLiteral("diffPath"));
         row->addWidget(headerPath_, 0);
         removedCount_ = new QLabel(header_);
@@ -489,17 +489,17 @@ QString QuelboGitWorkingTreeDiffView::addedCountText(qint64 count)
 void QuelboGitWorkingTreeDiffView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), ink_.palette.canvas);
+    painter.fillRect(rect(), ink_.colour(QuelboColourRole::canvas));
 }
 
 void QuelboGitWorkingTreeDiffView::rebuildHeader()
 {
     if (!header_)
         return;
-    header_->setRuleColour(ink_.hairline());
-    QuelboChromePainting::setLabelColour(headerIcon_, ink_.palette.gold);
-    QuelboChromePainting::setLabelColour(headerTitle_, ink_.primaryText());
-    headerPath_->setColour(ink_.secondaryText());
+    header_->setRuleColour(ink_.colour(QuelboColourRole::hairline));
+    QuelboChromePainting::setLabelColour(headerIcon_, ink_.colour(QuelboColourRole::highlight));
+    QuelboChromePainting::setLabelColour(headerTitle_, ink_.colour(QuelboColourRole::text));
+    headerPath_->setColour(ink_.colour(QuelboColourRole::muted));
     const QuelboGitWorkingTreeDiff *diff = state_.as<QuelboGitWorkingTreeDiff>();
     headerPath_->setVisible(diff != nullptr);
     removedCount_->setVisible(diff != nullptr);
@@ -525,7 +525,7 @@ void QuelboGitWorkingTreeDiffView::rebuildContent()
     QWidget *made = nullptr;
     using State = QuelboGitWorkingTreeDiffState;
     if (const auto *loading = state_.as<State::Loading>()) {
-        made = new QuelboVcsStatusPanel({true, QuelboIcon("arrow.triangle.2.circlepath"), ink_.palette.gold,
+        made = new QuelboVcsStatusPanel({true, QuelboIcon("arrow.triangle.2.circlepath"), ink_.colour(QuelboColourRole::highlight),
                                          QStringLiteral("Loading diff\u2026"), loading->path},
                                         ink_, this);
     } else if (const auto *failed = state_.as<State::Failed>()) {

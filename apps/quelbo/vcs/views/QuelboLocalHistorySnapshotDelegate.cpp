@@ -40,17 +40,17 @@ void QuelboLocalHistorySnapshotDelegate::paint(QPainter *painter, const QStyleOp
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF shape = QRectF(option.rect).adjusted(inset, 0, -inset, -rowSpacing);
     if (selected)
-        QuelboChromePainting::fillRounded(*painter, shape, 6, QuelboChromeColors::withOpacity(ink_.palette.gold, 0.14));
+        QuelboChromePainting::fillRounded(*painter, shape, 6, QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::highlight), 0.14));
     else if (hovered)
-        QuelboChromePainting::fillRounded(*painter, shape, 6, ink_.hoverFill());
+        QuelboChromePainting::fillRounded(*painter, shape, 6, ink_.colour(QuelboColourRole::hover));
     const QRectF inner = shape.adjusted(9, 7, -9, -7);
     const QFontMetricsF timeMetrics(timeFont());
     painter->setFont(timeFont());
-    painter->setPen(ink_.primaryText());
+    painter->setPen(ink_.colour(QuelboColourRole::text));
     painter->drawText(QRectF(inner.left(), inner.top(), inner.width(), timeMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                       timeMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, inner.width()));
     painter->setFont(hashFont());
-    painter->setPen(ink_.secondaryText());
+    painter->setPen(ink_.colour(QuelboColourRole::muted));
     painter->drawText(QRectF(inner.left(), inner.top() + timeMetrics.height() + 3, inner.width(), QFontMetricsF(hashFont()).height()),
                       Qt::AlignLeft | Qt::AlignVCenter, index.data(QuelboLocalHistorySnapshotsModel::ShortHashRole).toString());
     painter->restore();

@@ -68,7 +68,7 @@ QuelboLocalHistoryView::QuelboLocalHistoryView(const QuelboLocalHistoryState &st
     row->addWidget(headerTitle_);
     headerPath_ = new QuelboElidedLabel(Qt::ElideMiddle, header_);
     headerPath_->setFont(QuelboStyle::font(QuelboTextSize::body, QFont::Normal, true));
-    headerPath_->setColour(ink_.secondaryText());
+    headerPath_->setColour(ink_.colour(QuelboColourRole::muted));
     headerPath_->setObjectName(QStringLiteral("historyPath"));
     row->addWidget(headerPath_);
     row->addSpacing(QuelboSpacing::regular);
@@ -137,7 +137,7 @@ void QuelboLocalHistoryView::setColors(const QuelboChromeColors &ink)
     if (split_) {
         // The list keeps its place and current row in the new colours.
         QPalette splitPalette = split_->palette();
-        splitPalette.setColor(QPalette::Window, ink_.dividerLine());
+        splitPalette.setColor(QPalette::Window, ink_.colour(QuelboColourRole::divider));
         split_->setPalette(splitPalette);
         delegate_->setInk(ink_);
         list_->viewport()->update();
@@ -152,16 +152,16 @@ void QuelboLocalHistoryView::setColors(const QuelboChromeColors &ink)
 void QuelboLocalHistoryView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), ink_.palette.canvas);
+    painter.fillRect(rect(), ink_.colour(QuelboColourRole::canvas));
 }
 
 void QuelboLocalHistoryView::rebuildHeader()
 {
-    header_->setRuleColour(ink_.hairline());
-    setTextColour(headerIcon_, ink_.palette.gold);
-    setTextColour(headerTitle_, ink_.primaryText());
-    closeButton_->setColour(ink_.secondaryText());
-    headerPath_->setColour(ink_.secondaryText());
+    header_->setRuleColour(ink_.colour(QuelboColourRole::hairline));
+    setTextColour(headerIcon_, ink_.colour(QuelboColourRole::highlight));
+    setTextColour(headerTitle_, ink_.colour(QuelboColourRole::text));
+    closeButton_->setColour(ink_.colour(QuelboColourRole::muted));
+    headerPath_->setColour(ink_.colour(QuelboColourRole::muted));
     headerPath_->setText(state_.isHidden() ? QString() : std::visit(
                                                              [](const auto &s) -> QString {
                                                                  if constexpr (requires { s.path; })
@@ -191,9 +191,9 @@ void QuelboLocalHistoryView::rebuildBody()
     comparison_ = nullptr;
     QWidget *made = nullptr;
     using State = QuelboLocalHistoryState;
-    const QColor idle = ink_.secondaryText();
+    const QColor idle = ink_.colour(QuelboColourRole::muted);
     if (const auto *loading = state_.as<State::Loading>()) {
-        made = new QuelboVcsStatusPanel({true, QuelboIcon("clock.arrow.circlepath"), ink_.palette.gold,
+        made = new QuelboVcsStatusPanel({true, QuelboIcon("clock.arrow.circlepath"), ink_.colour(QuelboColourRole::highlight),
                                          QStringLiteral("Loading local history\u2026"), loading->path},
                                         ink_, this);
     } else if (const auto *failed = state_.as<State::Failed>()) {
@@ -210,7 +210,7 @@ void QuelboLocalHistoryView::rebuildBody()
         split_->setChildrenCollapsible(false);
         split_->setHandleWidth(1);
         QPalette splitPalette = split_->palette();
-        splitPalette.setColor(QPalette::Window, ink_.dividerLine());
+        splitPalette.setColor(QPalette::Window, ink_.colour(QuelboColourRole::divider));
         split_->setPalette(splitPalette);
 
         list_ = new QuelboThemedListView(split_);

@@ -1,6 +1,7 @@
 #include "QuelboPatchHighlighter.h"
 
 #include "QuelboGitWorkingTreeDiffView.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 
 #include <QTextCharFormat>
 
@@ -48,7 +49,7 @@ void QuelboPatchHighlighter::highlightBlock(const QString &text)
         format.setFontWeight(QFont::DemiBold);
         break;
     case LineKind::fileHeader:
-        format.setForeground(ink_.secondaryText());
+        format.setForeground(ink_.colour(QuelboColourRole::muted));
         format.setFontWeight(QFont::DemiBold);
         break;
     case LineKind::hunk:

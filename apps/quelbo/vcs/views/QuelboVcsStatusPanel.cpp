@@ -55,7 +55,7 @@ QuelboVcsStatusPanel::QuelboVcsStatusPanel(const Content &content, const QuelboC
     title_->setFont(QuelboStyle::font(QuelboTextSize::title, QFont::DemiBold));
     title_->setAlignment(Qt::AlignHCenter);
     QPalette titlePalette = title_->palette();
-    titlePalette.setColor(QPalette::WindowText, ink.primaryText());
+    titlePalette.setColor(QPalette::WindowText, ink.colour(QuelboColourRole::text));
     title_->setPalette(titlePalette);
     column->addWidget(title_);
 
@@ -67,7 +67,7 @@ QuelboVcsStatusPanel::QuelboVcsStatusPanel(const Content &content, const QuelboC
     detail_->setWordWrap(true);
     detail_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QPalette detailPalette = detail_->palette();
-    detailPalette.setColor(QPalette::WindowText, ink.secondaryText());
+    detailPalette.setColor(QPalette::WindowText, ink.colour(QuelboColourRole::muted));
     detail_->setPalette(detailPalette);
     column->addWidget(detail_);
     column->addStretch(1);

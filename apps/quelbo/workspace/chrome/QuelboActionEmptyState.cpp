@@ -122,11 +122,11 @@ void QuelboActionEmptyState::setColors(const QuelboChromeColors &ink)
 
 void QuelboActionEmptyState::applyColors()
 {
-    setTextColour(message_, ink_.secondaryText());
+    setTextColour(message_, ink_.colour(QuelboColourRole::muted));
     if (footnote_)
-        setTextColour(footnote_, ink_.tertiaryText());
+        setTextColour(footnote_, ink_.colour(QuelboColourRole::faint));
     for (QLabel *label : shortcutLabels_)
-        setTextColour(label, ink_.tertiaryText());
+        setTextColour(label, ink_.colour(QuelboColourRole::faint));
     for (QWidget *button : buttons_)
-        static_cast<ActionTitle *>(button)->setColours(ink_.palette.blue, ink_.tertiaryText());
+        static_cast<ActionTitle *>(button)->setColours(ink_.colour(QuelboColourRole::accent), ink_.colour(QuelboColourRole::faint));
 }

@@ -8,7 +8,7 @@
 QuelboChromeColors QuelboChromeColors::fromPalette(const QuelboPalette &palette, bool isDark)
 {
     QuelboChromeColors ink;
-    ink.palette = palette;
+    ink.palette_ = palette;
     ink.isDark = isDark;
     return ink;
 }

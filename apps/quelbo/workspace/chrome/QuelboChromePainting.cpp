@@ -3,6 +3,7 @@
 #include "QuelboChromeColors.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -39,8 +40,8 @@ void setTextAndButtonColour(QWidget *widget, const QColor &colour)
 void useDialogColours(QWidget *sheet, const QuelboChromeColors &ink)
 {
     QPalette colours = sheet->palette();
-    colours.setColor(QPalette::Window, ink.palette.canvas);
-    colours.setColor(QPalette::WindowText, ink.primaryText());
+    colours.setColor(QPalette::Window, ink.colour(QuelboColourRole::canvas));
+    colours.setColor(QPalette::WindowText, ink.colour(QuelboColourRole::text));
     sheet->setPalette(colours);
 }
 

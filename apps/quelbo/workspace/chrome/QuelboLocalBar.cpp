@@ -50,5 +50,5 @@ void QuelboLocalBar::setColors(const QuelboChromeColors &ink)
 void QuelboLocalBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    QuelboChromePainting::drawBottomRule(painter, QRectF(rect()), ink_.hairline());
+    QuelboChromePainting::drawBottomRule(painter, QRectF(rect()), ink_.colour(QuelboColourRole::hairline));
 }

@@ -21,8 +21,8 @@ QFont titleFont() { return QuelboStyle::font(QuelboTextSize::footnote, QFont::Me
 QColor QuelboLocalCommand::labelColour(const QuelboChromeColors &ink, bool enabled, const std::optional<QColor> &tint)
 {
     if (!enabled)
-        return ink.tertiaryText();
-    return tint.value_or(ink.primaryText());
+        return ink.colour(QuelboColourRole::faint);
+    return tint.value_or(ink.colour(QuelboColourRole::text));
 }
 
 QuelboLocalCommand::QuelboLocalCommand(const QString &title, const QString &symbol, const QuelboChromeColors &ink, bool enabled,
@@ -66,7 +66,7 @@ void QuelboLocalCommand::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
     if (hovering() && isEnabled())
-        QuelboChromePainting::fillRounded(painter, bounds, 6, QuelboChromeColors::withOpacity(ink().palette.blue, 0.16));
+        QuelboChromePainting::fillRounded(painter, bounds, 6, QuelboChromeColors::withOpacity(ink().colour(QuelboColourRole::accent), 0.16));
     const QColor colour = labelColour(ink(), isEnabled(), tint_);
     const QRectF icon(kHorizontalPadding, (bounds.height() - kIcon) / 2, kIcon, kIcon);
     QuelboChromePainting::drawSymbol(painter, this, icon, symbol_, colour, 13, true);

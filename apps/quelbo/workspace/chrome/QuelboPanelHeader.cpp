@@ -59,11 +59,11 @@ void QuelboPanelHeader::setTitle(const QString &title)
 void QuelboPanelHeader::applyColors()
 {
     QPalette titlePalette = titleLabel_->palette();
-    titlePalette.setColor(QPalette::WindowText, ink_.primaryText());
+    titlePalette.setColor(QPalette::WindowText, ink_.colour(QuelboColourRole::text));
     titleLabel_->setPalette(titlePalette);
     QPalette actionsPalette = actions_->palette();
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-        actionsPalette.setColor(role, ink_.tertiaryText());
+        actionsPalette.setColor(role, ink_.colour(QuelboColourRole::faint));
     actions_->setPalette(actionsPalette);
 }
 
@@ -83,5 +83,5 @@ void QuelboPanelHeader::resizeEvent(QResizeEvent *event)
 void QuelboPanelHeader::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    QuelboChromePainting::drawBottomRule(painter, QRectF(rect()), ink_.hairline());
+    QuelboChromePainting::drawBottomRule(painter, QRectF(rect()), ink_.colour(QuelboColourRole::hairline));
 }

@@ -2,6 +2,7 @@
 
 #include "QuelboChromePainting.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 
 #include <QMenu>
 #include <QPainter>
@@ -29,6 +30,6 @@ void QuelboPanelManagementMenu::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF square(0, 0, 18, 18);
     if (hovering())
-        QuelboChromePainting::fillRounded(painter, square, 5, ink().hoverFill());
-    QuelboChromePainting::drawSymbol(painter, this, square, QuelboIcon("slider.horizontal.3"), ink().tertiaryText(), 12, true);
+        QuelboChromePainting::fillRounded(painter, square, 5, ink().colour(QuelboColourRole::hover));
+    QuelboChromePainting::drawSymbol(painter, this, square, QuelboIcon("slider.horizontal.3"), ink().colour(QuelboColourRole::faint), 12, true);
 }

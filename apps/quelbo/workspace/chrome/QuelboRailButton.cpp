@@ -1,6 +1,7 @@
 #include "QuelboRailButton.h"
 
 #include "QuelboChromePainting.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 
 #include <QPainter>
 
@@ -72,7 +73,7 @@ void QuelboRailButton::paintEvent(QPaintEvent *)
 {
     using namespace QuelboChromePainting;
     const Look current = currentLook();
-    const QuelboPalette &p = ink().palette;
+    const QuelboChromeColors colours = ink();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF square(0, 0, 32, 32);
@@ -81,15 +82,15 @@ void QuelboRailButton::paintEvent(QPaintEvent *)
     case Background::activeLook: {
         // Gold under a panel-coloured tile inset from the leading side: a
         // 3-point gold bar with a faintly gold tile beside it.
-        fillRounded(painter, square, radius, p.gold);
+        fillRounded(painter, square, radius, colours.colour(QuelboColourRole::highlight));
         const QRectF tile(3, 0, 29, 32);
-        fillRounded(painter, tile, radius, p.panel);
-        fillRounded(painter, tile, radius, QuelboChromeColors::withOpacity(p.gold, 0.22));
+        fillRounded(painter, tile, radius, colours.colour(QuelboColourRole::panel));
+        fillRounded(painter, tile, radius, colours.colour(QuelboColourRole::selection));
         break;
     }
-    case Background::blue: fillRounded(painter, square, radius, p.blue); break;
-    case Background::blueTint: fillRounded(painter, square, radius, QuelboChromeColors::withOpacity(p.blue, 0.2)); break;
-    case Background::hoverFill: fillRounded(painter, square, radius, ink().hoverFill()); break;
+    case Background::blue: fillRounded(painter, square, radius, colours.colour(QuelboColourRole::accent)); break;
+    case Background::blueTint: fillRounded(painter, square, radius, QuelboChromeColors::withOpacity(colours.colour(QuelboColourRole::accent), 0.2)); break;
+    case Background::hoverFill: fillRounded(painter, square, radius, colours.colour(QuelboColourRole::hover)); break;
     case Background::clear: break;
     }
     QColor glyph;
@@ -97,12 +98,12 @@ void QuelboRailButton::paintEvent(QPaintEvent *)
     // White reads on the blue and on the dark active tile; a light active
     // tile takes the active gold instead.
     case IconColour::white:
-        glyph = current.background == Background::activeLook && !ink().isDark ? p.gold : ink().colour(QuelboColourRole::onAccent);
+        glyph = current.background == Background::activeLook && !colours.isDark ? colours.colour(QuelboColourRole::highlight) : colours.colour(QuelboColourRole::onAccent);
         break;
-    case IconColour::gold: glyph = p.gold; break;
-    case IconColour::blue: glyph = p.blue; break;
-    case IconColour::primaryText: glyph = ink().primaryText(); break;
-    case IconColour::secondaryText: glyph = ink().secondaryText(); break;
+    case IconColour::gold: glyph = colours.colour(QuelboColourRole::highlight); break;
+    case IconColour::blue: glyph = colours.colour(QuelboColourRole::accent); break;
+    case IconColour::primaryText: glyph = colours.colour(QuelboColourRole::text); break;
+    case IconColour::secondaryText: glyph = colours.colour(QuelboColourRole::muted); break;
     }
     // The tool glyph: 14 points in a 16-point frame, centred in the square.
     drawSymbol(painter, this, QRectF(8, 8, 16, 16), symbol_, glyph, 14);

@@ -1,5 +1,7 @@
 #include "QuelboRailDivider.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
+
 #include <QAccessibleWidget>
 #include <QPainter>
 
@@ -35,5 +37,5 @@ void QuelboRailDivider::setColors(const QuelboChromeColors &ink)
 void QuelboRailDivider::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(QRectF(0, 6, 24, 1), ink_.dividerLine());
+    painter.fillRect(QRectF(0, 6, 24, 1), ink_.colour(QuelboColourRole::divider));
 }

@@ -193,12 +193,12 @@ void QuelboRecoveryCard::setColors(const QuelboChromeColors &ink)
 
 void QuelboRecoveryCard::applyColors()
 {
-    static_cast<NeedSymbol *>(symbol_)->setColour(ink_.palette.gold);
+    static_cast<NeedSymbol *>(symbol_)->setColour(ink_.colour(QuelboColourRole::highlight));
     QPalette titlePalette = title_->palette();
-    titlePalette.setColor(QPalette::WindowText, ink_.primaryText());
+    titlePalette.setColor(QPalette::WindowText, ink_.colour(QuelboColourRole::text));
     title_->setPalette(titlePalette);
     QPalette messagePalette = message_->palette();
-    messagePalette.setColor(QPalette::WindowText, ink_.secondaryText());
+    messagePalette.setColor(QPalette::WindowText, ink_.colour(QuelboColourRole::muted));
     message_->setPalette(messagePalette);
     QPalette failurePalette = failure_->palette();
     failurePalette.setColor(QPalette::WindowText, ink_.colour(QuelboColourRole::error));
@@ -206,18 +206,18 @@ void QuelboRecoveryCard::applyColors()
 
     // Bordered prominent: the accent filled; bordered: a faint tile with a rule.
     const QString common = QuelboStyle::sheet(QStringLiteral("QPushButton { border-radius: 5px; padding: space(tight) space(regular); min-height: 16px; }"));
-    const QColor text = ink_.primaryText();
+    const QColor text = ink_.colour(QuelboColourRole::text);
     primaryButton_->setStyleSheet(common + QuelboStyle::sheet(QStringLiteral(
         "QPushButton { background: %1; color: %6; border: line(hairline) solid %1; }"
         "QPushButton:hover { background: %2; } QPushButton:pressed { background: %3; }"
         "QPushButton:disabled { background: %4; color: %5; border-color: %4; }"))
-        .arg(colourText(ink_.palette.blue), colourText(ink_.palette.blue.lighter(112)), colourText(ink_.palette.blue.darker(115)),
-             colourText(QuelboChromeColors::withOpacity(ink_.palette.blue, 0.45)), colourText(QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::onAccent), 0.75)),
+        .arg(colourText(ink_.colour(QuelboColourRole::accent)), colourText(ink_.colour(QuelboColourRole::accent).lighter(112)), colourText(ink_.colour(QuelboColourRole::accent).darker(115)),
+             colourText(QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::accent), 0.45)), colourText(QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::onAccent), 0.75)),
              colourText(ink_.colour(QuelboColourRole::onAccent))));
     const QString bordered = common + QuelboStyle::sheet(QStringLiteral(
         "QPushButton { background: %1; color: %2; border: line(hairline) solid %3; }"
         "QPushButton:hover { background: %4; } QPushButton:pressed { background: %3; }"))
-        .arg(colourText(ink_.hoverFill()), colourText(text), colourText(ink_.dividerLine()), colourText(ink_.dividerLine()));
+        .arg(colourText(ink_.colour(QuelboColourRole::hover)), colourText(text), colourText(ink_.colour(QuelboColourRole::divider)), colourText(ink_.colour(QuelboColourRole::divider)));
     secondaryButton_->setStyleSheet(bordered);
     if (retryButton_)
         retryButton_->setStyleSheet(bordered);
@@ -399,8 +399,8 @@ void QuelboRecoveryCard::paintEvent(QPaintEvent *)
     const QRectF bounds = QRectF(rect());
     QPainterPath card;
     card.addRoundedRect(bounds, 8, 8);
-    painter.fillPath(card, QuelboChromeColors::withOpacity(ink_.palette.gold, 0.08));
+    painter.fillPath(card, QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::highlight), 0.08));
     // The border lies just inside the card's edge.
-    painter.setPen(QPen(QuelboChromeColors::withOpacity(ink_.palette.gold, 0.22), 1));
+    painter.setPen(QPen(QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::highlight), 0.22), 1));
     painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 7.5, 7.5);
 }

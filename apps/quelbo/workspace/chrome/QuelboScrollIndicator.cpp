@@ -3,6 +3,7 @@
 #include "QuelboChromeColors.h"
 #include "QuelboChromePainting.h"
 #include "QuelboThemedScrollView.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 
 #include <QAbstractItemView>
 #include <QEvent>
@@ -62,6 +63,6 @@ void QuelboScrollIndicator::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor colour = QuelboChromeColors::withOpacity(QuelboChromeColors::current(view_).secondaryText(), 0.72);
+    const QColor colour = QuelboChromeColors::withOpacity(QuelboChromeColors::current(view_).colour(QuelboColourRole::muted), 0.72);
     QuelboChromePainting::fillRounded(painter, QRectF(width() - 7, thumb->offset, 4, thumb->length), 2, colour);
 }

@@ -1,5 +1,7 @@
 #include "QuelboSelectionEdge.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -23,7 +25,7 @@ void QuelboSelectionEdge::setColors(const QuelboChromeColors &ink)
 void QuelboSelectionEdge::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paint(painter, QRectF(rect()), ink_.palette.gold, width_, cornerRadius_, layoutDirection() == Qt::RightToLeft);
+    paint(painter, QRectF(rect()), ink_.colour(QuelboColourRole::highlight), width_, cornerRadius_, layoutDirection() == Qt::RightToLeft);
 }
 
 void QuelboSelectionEdge::paint(QPainter &painter, const QRectF &row, const QColor &colour, qreal width, qreal cornerRadius,

@@ -1,6 +1,7 @@
 #include "QuelboSpinner.h"
 
 #include "QuelboChromeColors.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 
 #include <QPainter>
 
@@ -32,7 +33,7 @@ void QuelboSpinner::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     // The pen scales with the frame: 1.6 at 10 pixels, 2 at 16.
     const qreal pen = qMax(1.6, width() / 8.0);
-    const QColor colour = colour_.isValid() ? colour_ : QuelboChromeColors::current(this).secondaryText();
+    const QColor colour = colour_.isValid() ? colour_ : QuelboChromeColors::current(this).colour(QuelboColourRole::muted);
     painter.setPen(QPen(colour, pen, Qt::SolidLine, Qt::RoundCap));
     const qreal inset = pen / 2 + 0.2;
     painter.drawArc(QRectF(rect()).adjusted(inset, inset, -inset, -inset), -angle_ * 16, 270 * 16);

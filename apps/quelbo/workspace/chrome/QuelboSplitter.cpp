@@ -1,6 +1,7 @@
 #include "QuelboSplitter.h"
 
 #include "QuelboChromePainting.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -141,7 +142,7 @@ void QuelboSplitter::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), ink_.palette.canvas);
+    painter.fillRect(rect(), ink_.colour(QuelboColourRole::canvas));
     const QRectF bounds(rect());
     const QPointF centre = bounds.center();
     QRectF line, grip;
@@ -152,7 +153,7 @@ void QuelboSplitter::paintEvent(QPaintEvent *)
         line = QRectF(0, centre.y() - 0.5, bounds.width(), 1);
         grip = QRectF(centre.x() - 14, centre.y() - 1.5, 28, 3);
     }
-    painter.fillRect(line, ink_.dividerLine());
-    const QColor gripColour = hovering_ ? ink_.palette.gold : QuelboChromeColors::withOpacity(ink_.secondaryText(), 0.72);
+    painter.fillRect(line, ink_.colour(QuelboColourRole::divider));
+    const QColor gripColour = hovering_ ? ink_.colour(QuelboColourRole::highlight) : QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::muted), 0.72);
     QuelboChromePainting::fillRounded(painter, grip, 1.5, gripColour);
 }

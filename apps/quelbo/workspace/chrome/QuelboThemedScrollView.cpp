@@ -2,6 +2,7 @@
 
 #include "QuelboChromePainting.h"
 #include "QuelboChromeColors.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -31,7 +32,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor colour = QuelboChromeColors::withOpacity(QuelboChromeColors::current(view_).secondaryText(), 0.72);
+        const QColor colour = QuelboChromeColors::withOpacity(QuelboChromeColors::current(view_).colour(QuelboColourRole::muted), 0.72);
         if (const auto v = view_->verticalIndicator()) {
             const QRectF thumb(width() - kEdgeInset - kThickness, v->offset, kThickness, v->length);
             QuelboChromePainting::fillRounded(painter, thumb, kThickness / 2, colour);

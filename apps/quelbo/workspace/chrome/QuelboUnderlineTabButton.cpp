@@ -58,18 +58,18 @@ void QuelboUnderlineTabButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
     if (hovering())
-        QuelboChromePainting::fillRounded(painter, bounds, 5, ink().hoverFill());
+        QuelboChromePainting::fillRounded(painter, bounds, 5, ink().colour(QuelboColourRole::hover));
     const QFont title = titleFont();
     const qreal titleWidth = QFontMetricsF(title).horizontalAdvance(text());
     painter.setFont(title);
-    painter.setPen(isSelected() ? ink().primaryText() : ink().secondaryText());
+    painter.setPen(isSelected() ? ink().colour(QuelboColourRole::text) : ink().colour(QuelboColourRole::muted));
     painter.drawText(QRectF(kPadding, 0, titleWidth + 1, bounds.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     if (badge_) {
         painter.setFont(badgeFont());
-        painter.setPen(ink().tertiaryText());
+        painter.setPen(ink().colour(QuelboColourRole::faint));
         painter.drawText(QRectF(kPadding + titleWidth + kGap, 0, bounds.width(), bounds.height()), Qt::AlignVCenter | Qt::AlignLeft,
                          *badge_);
     }
     if (isSelected())
-        painter.fillRect(QRectF(0, bounds.height() - 2, bounds.width(), 2), ink().palette.gold);
+        painter.fillRect(QRectF(0, bounds.height() - 2, bounds.width(), 2), ink().colour(QuelboColourRole::highlight));
 }

@@ -68,22 +68,22 @@ void QuelboConsoleVariableDelegate::paint(QPainter *painter, const QStyleOptionV
     const QString kind = index.data(QuelboConsoleVariablesListModel::KindRole).toString();
     const qreal kindWidth = std::min(QFontMetricsF(smallFont()).horizontalAdvance(kind) + 1, first.width() / 2);
     drawText(*painter, QRectF(first.right() - kindWidth, first.top(), kindWidth, first.height()), kind, smallFont(),
-             ink_.secondaryText(), Qt::AlignRight, Qt::ElideLeft);
+             ink_.colour(QuelboColourRole::muted), Qt::AlignRight, Qt::ElideLeft);
     drawText(*painter, QRectF(first.left(), first.top(), first.width() - kindWidth - 10, first.height()),
-             index.data(Qt::DisplayRole).toString(), nameFont(), ink_.primaryText(), Qt::AlignLeft, Qt::ElideRight);
+             index.data(Qt::DisplayRole).toString(), nameFont(), ink_.colour(QuelboColourRole::text), Qt::AlignLeft, Qt::ElideRight);
     if (!isEditing(option, index)) {
         const bool editable = index.data(QuelboConsoleVariablesListModel::EditableRole).toBool();
         const qreal right = editable ? pencilRect(option.rect).left() - 5 : first.right();
         const qreal lineHeight = QFontMetricsF(smallFont()).lineSpacing();
         qreal top = first.bottom() + kLineGap;
         for (const QString &line : index.data(QuelboConsoleVariablesListModel::ValueRole).toString().split(u'\n')) {
-            drawText(*painter, QRectF(first.left(), top, right - first.left(), lineHeight), line, smallFont(), ink_.secondaryText(),
+            drawText(*painter, QRectF(first.left(), top, right - first.left(), lineHeight), line, smallFont(), ink_.colour(QuelboColourRole::muted),
                      Qt::AlignLeft, Qt::ElideRight);
             top += lineHeight;
         }
         if (editable)
             QuelboChromePainting::drawSymbol(*painter, option.widget, QRectF(pencilRect(option.rect)), QuelboIcon("pencil"),
-                                             ink_.secondaryText(), 12);
+                                             ink_.colour(QuelboColourRole::muted), 12);
         const QString failure = index.data(QuelboConsoleVariablesListModel::FailureRole).toString();
         if (!failure.isEmpty()) {
             QRect area = failureRect(option.rect, failure);

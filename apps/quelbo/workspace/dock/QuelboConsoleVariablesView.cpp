@@ -164,8 +164,8 @@ QuelboConsoleVariablesView::QuelboConsoleVariablesView(Models models, QWidget *p
     auto *symbol = new QLabel(header_);
     symbol->setFixedSize(14, 14);
     symbol->setObjectName(QStringLiteral("symbol"));
-    title_ = textLabel(QStringLiteral("Variables"), QuelboStyle::font(QuelboTextSize::body, QFont::DemiBold), ink().primaryText(), header_);
-    refresh_ = new QuelboDockButton(QString(), QuelboIcon("arrow.clockwise"), ink().secondaryText(), ink(), [this] {
+    title_ = textLabel(QStringLiteral("Variables"), QuelboStyle::font(QuelboTextSize::body, QFont::DemiBold), ink().colour(QuelboColourRole::text), header_);
+    refresh_ = new QuelboDockButton(QString(), QuelboIcon("arrow.clockwise"), ink().colour(QuelboColourRole::muted), ink(), [this] {
         models_.console.refreshConsoleVariables();
     }, header_);
     refresh_->setFixedSize(20, 20);
@@ -175,7 +175,7 @@ QuelboConsoleVariablesView::QuelboConsoleVariablesView(Models models, QWidget *p
     headerRow->addWidget(refresh_);
     column->addWidget(header_);
 
-    status_ = textLabel(QString(), QuelboStyle::font(QuelboTextSize::caption), ink().secondaryText(), this);
+    status_ = textLabel(QString(), QuelboStyle::font(QuelboTextSize::caption), ink().colour(QuelboColourRole::muted), this);
     status_->setWordWrap(true);
     status_->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::small, QuelboSpacing::medium, QuelboSpacing::small);
     column->addWidget(status_);
@@ -206,7 +206,7 @@ QuelboConsoleVariablesView::QuelboConsoleVariablesView(Models models, QWidget *p
     searchField_->setPlaceholderText(QStringLiteral("Search variables"));
     searchField_->setClearButtonEnabled(true);
     searchField_->setFixedHeight(25);
-    searchField_->addAction(QIcon(QPixmap::fromImage(QuelboIcons::render(QuelboIcon("magnifyingglass"), ink().secondaryText(), 28))),
+    searchField_->addAction(QIcon(QPixmap::fromImage(QuelboIcons::render(QuelboIcon("magnifyingglass"), ink().colour(QuelboColourRole::muted), 28))),
                             QLineEdit::LeadingPosition);
     connect(searchField_, &QLineEdit::textChanged, this, &QuelboConsoleVariablesView::setSearchText);
     controls->addWidget(searchField_);
@@ -256,7 +256,7 @@ QuelboConsoleVariablesView::QuelboConsoleVariablesView(Models models, QWidget *p
     });
     connect(list_, &QuelboThemedListView::rowContextMenuRequested, this, &QuelboConsoleVariablesView::showRowMenu);
     body_->addWidget(list_);
-    message_ = textLabel(QString(), QuelboStyle::font(QuelboTextSize::caption), ink().secondaryText(), body_);
+    message_ = textLabel(QString(), QuelboStyle::font(QuelboTextSize::caption), ink().colour(QuelboColourRole::muted), body_);
     message_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     message_->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::medium, QuelboSpacing::medium, QuelboSpacing::medium);
     body_->addWidget(message_);
@@ -394,7 +394,7 @@ void QuelboConsoleVariablesView::refresh()
     refresh_->setToolTip(running ? QStringLiteral("Variables update automatically before interactive input")
                                  : QStringLiteral("Refresh variables"));
     auto *symbol = header_->findChild<QLabel *>(QStringLiteral("symbol"));
-    symbol->setPixmap(QPixmap::fromImage(QuelboIcons::render(QuelboIcon("list.bullet.rectangle"), ink().palette.gold,
+    symbol->setPixmap(QPixmap::fromImage(QuelboIcons::render(QuelboIcon("list.bullet.rectangle"), ink().colour(QuelboColourRole::highlight),
                                                                int(14 * devicePixelRatioF()))));
     symbol->pixmap().setDevicePixelRatio(devicePixelRatioF());
     const bool any = !state.variables.isEmpty();
@@ -413,18 +413,18 @@ void QuelboConsoleVariablesView::refresh()
     list_->viewport()->update();
     searchField_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:line(hairline) solid %3;border-radius:6px;"
                                                "padding:0 space(small);}"))
-                                    .arg(rgba(ink().palette.canvas), rgba(ink().primaryText()), rgba(ink().hairline())));
+                                    .arg(rgba(ink().colour(QuelboColourRole::canvas)), rgba(ink().colour(QuelboColourRole::text)), rgba(ink().colour(QuelboColourRole::hairline))));
     for (QAbstractButton *button : filterButtons_->buttons())
         button->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QPushButton{background:%1;color:%2;border:line(hairline) solid %3;border-radius:0;padding:0 space(narrow);}"
                                              "QPushButton:checked{background:%4;color:%5;}"))
-                                  .arg(rgba(ink().palette.canvas), rgba(ink().secondaryText()), rgba(ink().hairline()),
-                                       rgba(QuelboChromeColors::withOpacity(ink().palette.gold, 0.22)), rgba(ink().primaryText())));
+                                  .arg(rgba(ink().colour(QuelboColourRole::canvas)), rgba(ink().colour(QuelboColourRole::muted)), rgba(ink().colour(QuelboColourRole::hairline)),
+                                       rgba(ink().colour(QuelboColourRole::selection)), rgba(ink().colour(QuelboColourRole::text))));
     update();
 }
 
 void QuelboConsoleVariablesView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), ink().palette.panel);
-    painter.fillRect(QRect(0, header_->geometry().bottom(), width(), 1), ink().hairline());
+    painter.fillRect(rect(), ink().colour(QuelboColourRole::panel));
+    painter.fillRect(QRect(0, header_->geometry().bottom(), width(), 1), ink().colour(QuelboColourRole::hairline));
 }

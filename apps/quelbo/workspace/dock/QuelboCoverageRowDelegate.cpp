@@ -67,15 +67,15 @@ void QuelboCoverageRowDelegate::paint(QPainter *painter, const QStyleOptionViewI
     QuelboChromePainting::drawSymbol(*painter, option.widget, columns.symbol, total ? QuelboIcon("sum") : QuelboIcon("doc.text"),
                                      colour, 12);
     drawText(*painter, columns.name, entry.name, QuelboStyle::font(QuelboTextSize::body, total ? QFont::DemiBold : QFont::Normal),
-             ink_.primaryText());
-    drawText(*painter, columns.missed, missed, missedFont, ink_.tertiaryText());
-    QuelboChromePainting::fillRounded(*painter, columns.bar, 2, ink_.dividerLine());
+             ink_.colour(QuelboColourRole::text));
+    drawText(*painter, columns.missed, missed, missedFont, ink_.colour(QuelboColourRole::faint));
+    QuelboChromePainting::fillRounded(*painter, columns.bar, 2, ink_.colour(QuelboColourRole::divider));
     const qreal filled = columns.bar.width() * std::clamp<qint64>(entry.percent, 0, 100) / 100.0;
     if (filled > 0)
         QuelboChromePainting::fillRounded(*painter, QRectF(columns.bar.topLeft(), QSizeF(filled, columns.bar.height())), 2, colour);
     drawText(*painter, columns.percent, QString::number(entry.percent) + u'%', QuelboStyle::font(10, QFont::Normal, true),
              colour, Qt::AlignRight);
     drawText(*painter, columns.missing, entry.missingLines.isEmpty() ? QStringLiteral("\u2014") : entry.missingLines, missedFont,
-             ink_.tertiaryText());
+             ink_.colour(QuelboColourRole::faint));
     painter->restore();
 }

@@ -60,7 +60,7 @@ QColor QuelboCoverageSurface::percentColour(qint64 percent, const QuelboChromeCo
 {
     switch (band(percent)) {
     case Band::high: return ink.colour(QuelboColourRole::success);
-    case Band::middle: return ink.palette.gold;
+    case Band::middle: return ink.colour(QuelboColourRole::highlight);
     case Band::low: break;
     }
     return ink.colour(QuelboColourRole::error);
@@ -138,7 +138,7 @@ QuelboCoverageSurface::QuelboCoverageSurface(Models models, QWidget *parent)
     });
     editorBar->row()->addWidget(editorSwitch_);
     editorBar->row()->addStretch(1);
-    hint_ = QuelboDockStyle::label(QString(), QuelboStyle::font(QuelboTextSize::caption), ink().tertiaryText(), editorBar);
+    hint_ = QuelboDockStyle::label(QString(), QuelboStyle::font(QuelboTextSize::caption), ink().colour(QuelboColourRole::faint), editorBar);
     // While the web editor is in force the hint leads to the setting that
     // changes it: Settings at Editing.
     hint_->installEventFilter(new QuelboClickFilter(hint_, [this] {
@@ -206,9 +206,9 @@ void QuelboCoverageSurface::applyColors()
     pages_->applyColors(ink());
     QuelboDockStyle::styleTextArea(report_, ink());
     delegate_->setInk(ink());
-    static_cast<QuelboDockBar *>(editorBar_)->setColours(Qt::transparent, QuelboChromeColors::withOpacity(ink().palette.panel, 0.45));
-    QuelboDockStyle::setTextColour(summary_, ink().secondaryText());
-    QuelboDockStyle::setTextColour(hint_, ink().tertiaryText());
+    static_cast<QuelboDockBar *>(editorBar_)->setColours(Qt::transparent, QuelboChromeColors::withOpacity(ink().colour(QuelboColourRole::panel), 0.45));
+    QuelboDockStyle::setTextColour(summary_, ink().colour(QuelboColourRole::muted));
+    QuelboDockStyle::setTextColour(hint_, ink().colour(QuelboColourRole::faint));
     QuelboDockStyle::styleCheckBox(editorSwitch_, ink(), QuelboStyle::font(QuelboTextSize::footnote));
     report_->viewport()->update();
 }

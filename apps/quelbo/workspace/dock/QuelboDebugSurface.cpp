@@ -187,7 +187,7 @@ QuelboDebugSurface::QuelboDebugSurface(Models models, QWidget *parent)
     field_->setAccessibleName(QStringLiteral("Evaluate expression"));
     field_->setMinimumWidth(100);
     connect(field_, &QLineEdit::returnPressed, this, &QuelboDebugSurface::evaluate);
-    evaluateButton_ = new QuelboDockButton(QStringLiteral("Evaluate"), std::nullopt, ink().palette.blue, ink(),
+    evaluateButton_ = new QuelboDockButton(QStringLiteral("Evaluate"), std::nullopt, ink().colour(QuelboColourRole::accent), ink(),
                                            [this] { evaluate(); }, header_);
     evaluateButton_->setEnabled(false);
     connect(field_, &QLineEdit::textChanged, this, [this](const QString &text) { evaluateButton_->setEnabled(!text.isEmpty()); });
@@ -266,7 +266,7 @@ void QuelboDebugSurface::refresh()
     const QuelboChromeColors &ink = this->ink();
     const bool visual = debugger_->hasVisualSession();
     const StateLabel label = stateLabel(visual, debugger_->state(), debugger_->statusMessage(), models_.run.state().debugLocation);
-    const auto colour = [&ink](Tone tone) { return tone == Tone::gold ? ink.palette.gold : ink.secondaryText(); };
+    const auto colour = [&ink](Tone tone) { return tone == Tone::gold ? ink.colour(QuelboColourRole::highlight) : ink.colour(QuelboColourRole::muted); };
     setIcon(wideIcon_, label.symbol, colour(label.symbolTone));
     setIcon(compactIcon_, label.symbol, colour(label.symbolTone));
     wideText_->setText(label.text);
@@ -279,17 +279,17 @@ void QuelboDebugSurface::refresh()
         rebuildActions(list);
     for (auto *button : wideActions_->findChildren<QuelboDockButton *>(Qt::FindDirectChildrenOnly)) {
         button->setColors(ink);
-        button->setColour(ink.palette.blue);
+        button->setColour(ink.colour(QuelboColourRole::accent));
     }
     evaluateButton_->setColors(ink);
-    evaluateButton_->setColour(ink.palette.blue);
+    evaluateButton_->setColour(ink.colour(QuelboColourRole::accent));
     evaluateButton_->setEnabled(!field_->text().isEmpty());
     QuelboDockStyle::styleField(field_, ink, QuelboDockStyle::surfaceFont());
-    QPixmap menuIcon = QPixmap::fromImage(QuelboIcons::render(QuelboIcon("ellipsis.circle"), ink.palette.blue,
+    QPixmap menuIcon = QPixmap::fromImage(QuelboIcons::render(QuelboIcon("ellipsis.circle"), ink.colour(QuelboColourRole::accent),
                                                                 int(14 * devicePixelRatioF())));
     menuIcon.setDevicePixelRatio(devicePixelRatioF());
     menuButton_->setIcon(QIcon(menuIcon));
-    static_cast<HeaderFrame *>(header_)->rule = ink.hairline();
+    static_cast<HeaderFrame *>(header_)->rule = ink.colour(QuelboColourRole::hairline);
     header_->update();
 
     showBody(visual);
@@ -308,7 +308,7 @@ void QuelboDebugSurface::rebuildActions(const QList<Action> &list)
     menu->clear();
     for (const Action &action : list) {
         const ActionKind kind = action.kind;
-        auto *button = new QuelboDockButton(action.title, std::nullopt, ink().palette.blue, ink(), [this, kind] { perform(kind); },
+        auto *button = new QuelboDockButton(action.title, std::nullopt, ink().colour(QuelboColourRole::accent), ink(), [this, kind] { perform(kind); },
                                             wideActions_);
         button->setToolTip(action.toolTip);
         wideActionsRow_->addWidget(button);

@@ -37,7 +37,7 @@ void QuelboDockButton::setColour(const QColor &colour)
     update();
 }
 
-QColor QuelboDockButton::shownColour() const { return isEnabled() ? colour_ : ink().tertiaryText(); }
+QColor QuelboDockButton::shownColour() const { return isEnabled() ? colour_ : ink().colour(QuelboColourRole::faint); }
 
 QSize QuelboDockButton::sizeHint() const
 {
@@ -61,7 +61,7 @@ void QuelboDockButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
     if ((hovering() || isDown()) && isEnabled())
-        QuelboChromePainting::fillRounded(painter, bounds, 5, ink().hoverFill());
+        QuelboChromePainting::fillRounded(painter, bounds, 5, ink().colour(QuelboColourRole::hover));
     // Reached from the keyboard (it takes no focus from a click): a ring in the accent.
     if (hasFocus()) {
         painter.setPen(QPen(ink().colour(QuelboColourRole::accent), 1.5));

@@ -43,9 +43,9 @@ void styleTextArea(QAbstractScrollArea *area, const QuelboChromeColors &ink)
     area->setAutoFillBackground(false);
     QPalette palette = area->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::Text, ink.primaryText());
-    palette.setColor(QPalette::Highlight, QuelboChromeColors::withOpacity(ink.palette.gold, 0.3));
-    palette.setColor(QPalette::HighlightedText, ink.primaryText());
+    palette.setColor(QPalette::Text, ink.colour(QuelboColourRole::text));
+    palette.setColor(QPalette::Highlight, QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::highlight), 0.3));
+    palette.setColor(QPalette::HighlightedText, ink.colour(QuelboColourRole::text));
     area->setPalette(palette);
     // Thin capsule indicators in the theme's tones instead of the system's bars.
     const QString bar = QuelboStyle::sheet(QStringLiteral(
@@ -55,7 +55,7 @@ void styleTextArea(QAbstractScrollArea *area, const QuelboChromeColors &ink)
         "QScrollBar::handle:hover{background:%2;}"
         "QScrollBar::add-line,QScrollBar::sub-line{width:0;height:0;}"
         "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}"))
-                              .arg(rgba(ink.dividerLine()), rgba(ink.tertiaryText()));
+                              .arg(rgba(ink.colour(QuelboColourRole::divider)), rgba(ink.colour(QuelboColourRole::faint)));
     area->verticalScrollBar()->setStyleSheet(bar);
     area->horizontalScrollBar()->setStyleSheet(bar);
 }
@@ -70,8 +70,8 @@ void styleCheckBox(QCheckBox *box, const QuelboChromeColors &ink, const QFont &f
                        "QCheckBox::indicator:disabled{border-color:%5;}"
                        "QCheckBox::indicator:checked{background:%6;border-color:%6;image:url(%7);}"
                        "QCheckBox::indicator:checked:disabled{background:%5;border-color:%5;}"))
-            .arg(rgba(ink.primaryText()), rgba(ink.tertiaryText()), rgba(ink.secondaryText()), rgba(ink.palette.panel),
-                 rgba(ink.dividerLine()), rgba(ink.palette.gold), QuelboIcons::imagePath(QuelboIcon("checkmark"))));
+            .arg(rgba(ink.colour(QuelboColourRole::text)), rgba(ink.colour(QuelboColourRole::faint)), rgba(ink.colour(QuelboColourRole::muted)), rgba(ink.colour(QuelboColourRole::panel)),
+                 rgba(ink.colour(QuelboColourRole::divider)), rgba(ink.colour(QuelboColourRole::highlight)), QuelboIcons::imagePath(QuelboIcon("checkmark"))));
 }
 
 void styleField(QLineEdit *field, const QuelboChromeColors &ink, const QFont &font, bool bordered)
@@ -80,11 +80,11 @@ void styleField(QLineEdit *field, const QuelboChromeColors &ink, const QFont &fo
     field->setFixedHeight(22);
     field->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:%4;border-radius:5px;padding:0 space(small);"
                                         "selection-background-color:%3;}"))
-                             .arg(rgba(ink.palette.panel), rgba(ink.primaryText()),
-                                  rgba(QuelboChromeColors::withOpacity(ink.palette.gold, 0.35)),
-                                  bordered ? QuelboStyle::sheet(QStringLiteral("line(hairline) solid ")) + rgba(ink.dividerLine()) : QStringLiteral("none")));
+                             .arg(rgba(ink.colour(QuelboColourRole::panel)), rgba(ink.colour(QuelboColourRole::text)),
+                                  rgba(QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::highlight), 0.35)),
+                                  bordered ? QuelboStyle::sheet(QStringLiteral("line(hairline) solid ")) + rgba(ink.colour(QuelboColourRole::divider)) : QStringLiteral("none")));
     QPalette palette = field->palette();
-    palette.setColor(QPalette::PlaceholderText, ink.tertiaryText());
+    palette.setColor(QPalette::PlaceholderText, ink.colour(QuelboColourRole::faint));
     field->setPalette(palette);
 }
 

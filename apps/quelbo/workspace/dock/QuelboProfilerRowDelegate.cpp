@@ -64,11 +64,11 @@ void QuelboProfilerRowDelegate::paint(QPainter *painter, const QStyleOptionViewI
     const qreal nameHeight = QFontMetricsF(nameFont).height(), locationHeight = QFontMetricsF(locationFont).height();
     const qreal top = rect.top() + (rect.height() - (nameHeight + 1 + locationHeight)) / 2;
     drawText(*painter, QRectF(c.function.left(), top, c.function.width(), nameHeight), index.data(Qt::DisplayRole).toString(),
-             nameFont, ink_.primaryText(), Qt::AlignLeft, Qt::ElideRight);
+             nameFont, ink_.colour(QuelboColourRole::text), Qt::AlignLeft, Qt::ElideRight);
     drawText(*painter, QRectF(c.function.left(), top + nameHeight + 1, c.function.width(), locationHeight),
-             index.data(QuelboProfilerStatisticsModel::LocationRole).toString(), locationFont, ink_.tertiaryText());
+             index.data(QuelboProfilerStatisticsModel::LocationRole).toString(), locationFont, ink_.colour(QuelboColourRole::faint));
     const QFont numbers = QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true);
-    const QColor colour = ink_.secondaryText();
+    const QColor colour = ink_.colour(QuelboColourRole::muted);
     drawText(*painter, c.calls, index.data(QuelboProfilerStatisticsModel::CallsRole).toString(), numbers, colour, Qt::AlignRight);
     drawText(*painter, c.self, index.data(QuelboProfilerStatisticsModel::SelfTimeRole).toString(), numbers, colour, Qt::AlignRight);
     drawText(*painter, c.cumulative, index.data(QuelboProfilerStatisticsModel::CumulativeTimeRole).toString(), numbers, colour,

@@ -47,13 +47,13 @@ protected:
         const QRectF body(0, 0, width(), height() - 1);
         const Columns c = QuelboProfilerRowDelegate::columns(body);
         const QFont font = QuelboStyle::font(QuelboTextSize::caption, QFont::DemiBold);
-        const QColor colour = ink.tertiaryText();
+        const QColor colour = ink.colour(QuelboColourRole::faint);
         using QuelboResultRowPainting::drawText;
         drawText(painter, c.function, QStringLiteral("Function"), font, colour, Qt::AlignLeft, Qt::ElideRight);
         drawText(painter, c.calls, QStringLiteral("Calls"), font, colour, Qt::AlignRight, Qt::ElideRight);
         drawText(painter, c.self, QStringLiteral("Self"), font, colour, Qt::AlignRight, Qt::ElideRight);
         drawText(painter, c.cumulative, QStringLiteral("Cumulative"), font, colour, Qt::AlignRight, Qt::ElideRight);
-        QuelboChromePainting::drawBottomRule(painter, QRectF(rect()), ink.hairline());
+        QuelboChromePainting::drawBottomRule(painter, QRectF(rect()), ink.colour(QuelboColourRole::hairline));
     }
 };
 } // namespace
@@ -288,10 +288,10 @@ void QuelboProfilerSurface::applyColors()
     QuelboDockStyle::styleTextArea(table_, ink());
     delegate_->setInk(ink());
     QuelboDockStyle::styleField(search_, ink(), QuelboStyle::font(QuelboTextSize::body), true);
-    filterBar_->setColours(ink().hairline());
+    filterBar_->setColours(ink().colour(QuelboColourRole::hairline));
     static_cast<ColumnHeader *>(columns_)->ink = ink();
     columns_->update();
-    QuelboDockStyle::setTextColour(summary_, ink().secondaryText());
+    QuelboDockStyle::setTextColour(summary_, ink().colour(QuelboColourRole::muted));
     QuelboDockStyle::styleCheckBox(projectOnly_, ink(), QuelboStyle::font(QuelboTextSize::footnote));
     table_->viewport()->update();
 }

@@ -1,5 +1,6 @@
 #include "QuelboResultRowPainting.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboSelectionEdge.h"
 
@@ -20,11 +21,11 @@ void paintBackground(QPainter &painter, const QStyleOptionViewItem &option, cons
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     if (option.state & QStyle::State_Selected) {
-        QuelboChromePainting::fillRounded(painter, row, 5, QuelboChromeColors::withOpacity(ink.palette.gold, 0.22));
+        QuelboChromePainting::fillRounded(painter, row, 5, ink.colour(QuelboColourRole::selection));
         if (option.state & QStyle::State_HasFocus)
-            QuelboSelectionEdge::paint(painter, row, ink.palette.gold, 2, 5);
+            QuelboSelectionEdge::paint(painter, row, ink.colour(QuelboColourRole::highlight), 2, 5);
     } else if (option.state & QStyle::State_MouseOver) {
-        QuelboChromePainting::fillRounded(painter, row, 5, ink.hoverFill());
+        QuelboChromePainting::fillRounded(painter, row, 5, ink.colour(QuelboColourRole::hover));
     }
     painter.restore();
 }
@@ -32,7 +33,7 @@ void paintBackground(QPainter &painter, const QStyleOptionViewItem &option, cons
 void paintRule(QPainter &painter, const QStyleOptionViewItem &option, const QuelboChromeColors &ink)
 {
     const QRectF rect(option.rect);
-    painter.fillRect(QRectF(rect.left(), rect.bottom(), rect.width(), 1), ink.hairline());
+    painter.fillRect(QRectF(rect.left(), rect.bottom(), rect.width(), 1), ink.colour(QuelboColourRole::hairline));
 }
 
 void drawText(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font, const QColor &colour,

@@ -180,7 +180,7 @@ void QuelboResultsHeader::applyColors(const QuelboChromeColors &ink)
 
 QLabel *QuelboResultsHeader::addSummary()
 {
-    auto *label = QuelboDockStyle::label(QString(), QuelboStyle::font(QuelboTextSize::footnote), ink_.secondaryText(), this);
+    auto *label = QuelboDockStyle::label(QString(), QuelboStyle::font(QuelboTextSize::footnote), ink_.colour(QuelboColourRole::muted), this);
     insertBeforeMore(label);
     summaries_.append(label);
     summaryWanted_.append(true);

@@ -32,7 +32,7 @@ QuelboResultsPages::QuelboResultsPages(QuelboRecoveryCardModel &recovery, const 
     progress->setFixedHeight(6);
     progress->setTextVisible(false);
     running->addWidget(progress, 0, Qt::AlignHCenter);
-    runningLabel_ = QuelboDockStyle::label(runningText, QuelboStyle::font(QuelboTextSize::footnote), ink.secondaryText(), runningPage_);
+    runningLabel_ = QuelboDockStyle::label(runningText, QuelboStyle::font(QuelboTextSize::footnote), ink.colour(QuelboColourRole::muted), runningPage_);
     running->addWidget(runningLabel_, 0, Qt::AlignHCenter);
     running->addStretch(1);
     stack_->addWidget(runningPage_);
@@ -59,7 +59,7 @@ QuelboResultsPages::QuelboResultsPages(QuelboRecoveryCardModel &recovery, const 
     needLayout_ = new QVBoxLayout(needPage_);
     needLayout_->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide);
     needLayout_->setSpacing(QuelboSpacing::medium);
-    needTitle_ = QuelboDockStyle::label(needTitle, QuelboStyle::font(QuelboTextSize::callout, QFont::DemiBold), ink.primaryText(), needPage_);
+    needTitle_ = QuelboDockStyle::label(needTitle, QuelboStyle::font(QuelboTextSize::callout, QFont::DemiBold), ink.colour(QuelboColourRole::text), needPage_);
     needLayout_->addWidget(needTitle_);
     needLayout_->addStretch(1);
     needScroll_->setWidget(needPage_);
@@ -113,8 +113,8 @@ void QuelboResultsPages::applyColors(const QuelboChromeColors &ink)
     ink_ = ink;
     QuelboDockStyle::styleTextArea(output_, ink);
     QuelboDockStyle::styleTextArea(needScroll_, ink);
-    QuelboDockStyle::setTextColour(runningLabel_, ink.secondaryText());
-    QuelboDockStyle::setTextColour(needTitle_, ink.primaryText());
+    QuelboDockStyle::setTextColour(runningLabel_, ink.colour(QuelboColourRole::muted));
+    QuelboDockStyle::setTextColour(needTitle_, ink.colour(QuelboColourRole::text));
     empty_->setColors(ink);
     if (card_)
         card_->setColors(ink);

@@ -83,11 +83,11 @@ QColor QuelboRunLine::colour(Kind kind, const QuelboChromeColors &ink)
     case Kind::error:
         return ink.colour(QuelboColourRole::error);
     case Kind::secondary:
-        return ink.secondaryText();
+        return ink.colour(QuelboColourRole::muted);
     case Kind::standard:
         break;
     }
-    return ink.primaryText();
+    return ink.colour(QuelboColourRole::text);
 }
 
 qsizetype QuelboRunLine::writeOver(QString &line, qsizetype column, QStringView text)

@@ -98,7 +98,7 @@ void QuelboRunSurface::buildBars()
     inputField_->setPlaceholderText(QStringLiteral("Enter input"));
     inputField_->setMinimumWidth(100);
     inputField_->setAccessibleName(QStringLiteral("Program input"));
-    send_ = new QuelboDockButton(QStringLiteral("Send"), std::nullopt, ink().palette.blue, ink(), [this] { submit(); }, input);
+    send_ = new QuelboDockButton(QStringLiteral("Send"), std::nullopt, ink().colour(QuelboColourRole::accent), ink(), [this] { submit(); }, input);
     inputStop_ = new QuelboDockButton(QStringLiteral("Stop"), QuelboIcon("stop.fill"), ink().colour(QuelboColourRole::stop), ink(),
                                       stop, input);
     inputStop_->setToolTip(QStringLiteral("Stop the running Python process"));
@@ -117,16 +117,16 @@ void QuelboRunSurface::buildBars()
 void QuelboRunSurface::applyColors()
 {
     builtInk_ = ink();
-    const QColor rule = ink().hairline();
+    const QColor rule = ink().colour(QuelboColourRole::hairline);
     static_cast<QuelboDockBar *>(runningBar_)->setColours(rule);
     static_cast<QuelboDockBar *>(inputBar_)->setColours(rule);
     analyticsDetail->setColour(ink().colour(QuelboColourRole::success));
-    runningLabel_->setColour(ink().secondaryText());
-    promptLabel_->setColour(ink().palette.gold);
+    runningLabel_->setColour(ink().colour(QuelboColourRole::muted));
+    promptLabel_->setColour(ink().colour(QuelboColourRole::highlight));
     QuelboDockStyle::styleField(inputField_, ink(), QuelboDockStyle::surfaceFont());
     for (QuelboDockButton *button : {runningStop_, send_, inputStop_})
         button->setColors(ink());
-    send_->setColour(ink().palette.blue);
+    send_->setColour(ink().colour(QuelboColourRole::accent));
     output_->setColors(ink());
     empty_->setColors(ink());
     if (card_)

@@ -93,8 +93,8 @@ QuelboTerminalSurface::QuelboTerminalSurface(Models models, QuelboResultsSurface
     symbol->setObjectName(QStringLiteral("symbol"));
     symbol->setFixedSize(12, 12);
     header->row()->addWidget(symbol);
-    header->row()->addWidget(headerText(QStringLiteral("Target"), ink().secondaryText(), header));
-    targetLabel_ = headerText(QString(), ink().primaryText(), header);
+    header->row()->addWidget(headerText(QStringLiteral("Target"), ink().colour(QuelboColourRole::muted), header));
+    targetLabel_ = headerText(QString(), ink().colour(QuelboColourRole::text), header);
     header->row()->addWidget(targetLabel_);
     auto *divider = new QWidget(header);
     divider->setObjectName(QStringLiteral("divider"));
@@ -189,8 +189,8 @@ void QuelboTerminalSurface::refresh()
     const bool typingHere = terminal_->isAncestorOf(QApplication::focusWidget());
     refusalLabel_->setText(state.inputRefusal);
     QPalette refusalPalette = refusal_->palette();
-    refusalPalette.setColor(QPalette::Window, ink().palette.panel);
-    refusalPalette.setColor(QPalette::WindowText, ink().primaryText());
+    refusalPalette.setColor(QPalette::Window, ink().colour(QuelboColourRole::panel));
+    refusalPalette.setColor(QPalette::WindowText, ink().colour(QuelboColourRole::text));
     refusal_->setPalette(refusalPalette);
     refusalLabel_->setPalette(refusalPalette);
     trustButton_->setColour(ink().colour(QuelboColourRole::accent));
@@ -205,36 +205,36 @@ void QuelboTerminalSurface::refresh()
     } else {
         switch (consoleState(state.executionRunning, state.loadedFileURL.has_value())) {
         case ConsoleState::running:
-            dot_->setColour(ink().palette.gold);
+            dot_->setColour(ink().colour(QuelboColourRole::highlight));
             dot_->show();
             stateLabel_->setText(QStringLiteral("Running: ") + target + QStringLiteral(" \u00b7 complete input in console"));
-            stateLabel_->setColour(ink().palette.gold);
+            stateLabel_->setColour(ink().colour(QuelboColourRole::highlight));
             break;
         case ConsoleState::loaded:
             dot_->setColour(ink().colour(QuelboColourRole::success));
             dot_->show();
             stateLabel_->setText(QStringLiteral("Loaded: ") + state.loadedFileURL->fileName());
-            stateLabel_->setColour(ink().secondaryText());
+            stateLabel_->setColour(ink().colour(QuelboColourRole::muted));
             break;
         case ConsoleState::notLoaded:
             dot_->hide();
             stateLabel_->setText(QStringLiteral("Not loaded \u2014 press Run"));
-            stateLabel_->setColour(ink().palette.gold);
+            stateLabel_->setColour(ink().colour(QuelboColourRole::highlight));
             break;
         }
     }
-    static_cast<QuelboDockBar *>(header_)->setColours(ink().hairline(), ink().palette.panel);
+    static_cast<QuelboDockBar *>(header_)->setColours(ink().colour(QuelboColourRole::hairline), ink().colour(QuelboColourRole::panel));
     auto *symbol = header_->findChild<QLabel *>(QStringLiteral("symbol"));
-    QPixmap pixmap = QPixmap::fromImage(QuelboIcons::render(QuelboIcon("doc.text"), ink().secondaryText(),
+    QPixmap pixmap = QPixmap::fromImage(QuelboIcons::render(QuelboIcon("doc.text"), ink().colour(QuelboColourRole::muted),
                                                               int(12 * devicePixelRatioF())));
     pixmap.setDevicePixelRatio(devicePixelRatioF());
     symbol->setPixmap(pixmap);
     auto *divider = header_->findChild<QWidget *>(QStringLiteral("divider"));
     QPalette palette = divider->palette();
-    palette.setColor(QPalette::Window, ink().hairline());
+    palette.setColor(QPalette::Window, ink().colour(QuelboColourRole::hairline));
     divider->setPalette(palette);
     QPalette target_ = targetLabel_->palette();
-    target_.setColor(QPalette::WindowText, ink().primaryText());
+    target_.setColor(QPalette::WindowText, ink().colour(QuelboColourRole::text));
     targetLabel_->setPalette(target_);
     gutter_->setColors(ink());
 }
@@ -261,5 +261,5 @@ void QuelboConsoleGutter::setRange(qreal lower, qreal upper, qreal reset)
 void QuelboConsoleGutter::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), hovering() ? QuelboChromeColors::withOpacity(ink().dividerLine(), 0.35) : ink().palette.canvas);
+    painter.fillRect(rect(), hovering() ? QuelboChromeColors::withOpacity(ink().colour(QuelboColourRole::divider), 0.35) : ink().colour(QuelboColourRole::canvas));
 }

@@ -97,7 +97,7 @@ public:
         };
         drawRight(result->status, statusFont(), colour);
         if (result->duration)
-            drawRight(QuelboTestsSurface::durationText(*result->duration), durationFont(), ink_.tertiaryText());
+            drawRight(QuelboTestsSurface::durationText(*result->duration), durationFont(), ink_.colour(QuelboColourRole::faint));
 
         const int left = row.left() + 14 + 7;
         const int width = std::max(0, right - 8 - left);
@@ -105,14 +105,14 @@ public:
         const int textHeight = nameMetrics.height() + 1 + pathMetrics.height();
         const int top = row.top() + (row.height() - textHeight) / 2;
         painter->setFont(nameFont());
-        painter->setPen(ink_.primaryText());
+        painter->setPen(ink_.colour(QuelboColourRole::text));
         // Unclipped (the texts are elided to their width already): an
         // underscore lies below the font's descent in some fonts and would
         // be cut off, "test_align.py" reading "test align.py".
         painter->drawText(QRect(left, top, width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
                           nameMetrics.elidedText(result->name, Qt::ElideRight, width));
         painter->setFont(pathFont());
-        painter->setPen(ink_.tertiaryText());
+        painter->setPen(ink_.colour(QuelboColourRole::faint));
         painter->drawText(QRect(left, top + nameMetrics.height() + 1, width, pathMetrics.height()),
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
                           pathMetrics.elidedText(result->relativePath, Qt::ElideRight, width));
@@ -178,7 +178,7 @@ QColor QuelboTestsSurface::statusColour(const QString &status, const QuelboChrom
     case StatusClass::failure: return ink.colour(QuelboColourRole::error);
     case StatusClass::other: break;
     }
-    return ink.palette.gold;
+    return ink.colour(QuelboColourRole::highlight);
 }
 
 QString QuelboTestsSurface::durationText(double seconds)
@@ -376,7 +376,7 @@ void QuelboTestsSurface::refresh()
                                                     .text(QuelboExitStatus::Wording::summary)
                                               : QString());
     showSummary(3, results.testExitCode.has_value());
-    const QColor colours[] = {ink().secondaryText(), ink().colour(QuelboColourRole::success), ink().colour(QuelboColourRole::error), ink().tertiaryText()};
+    const QColor colours[] = {ink().colour(QuelboColourRole::muted), ink().colour(QuelboColourRole::success), ink().colour(QuelboColourRole::error), ink().colour(QuelboColourRole::faint)};
     for (int i = 0; i < 4; ++i)
         QuelboDockStyle::setTextColour(summary_[i], colours[i]);
     rerun_->setEnabled(!results.testsRunning && models_.tools.hasFailedTests() && !need);

@@ -100,12 +100,12 @@ public:
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         if (option.state & QStyle::State_MouseOver)
-            painter->fillRect(row, ink_->hoverFill());
+            painter->fillRect(row, ink_->colour(QuelboColourRole::hover));
         const bool selected = index.data(selectedRole).toBool();
         const QRectF mark(row.left() + kRowInset, row.center().y() - 5.5, 12, 12);
         drawSymbol(*painter, option.widget, mark,
                    selected ? QuelboIcon("arrow.right.circle.fill") : QuelboIcon("circle"),
-                   selected ? ink_->palette.gold : ink_->tertiaryText());
+                   selected ? ink_->colour(QuelboColourRole::highlight) : ink_->colour(QuelboColourRole::faint));
         const int x = int(mark.right()) + kGap;
         const int width = std::max(0, row.right() - kRowInset - 2 - x);
         const QFontMetrics nameMetrics(rowFont());
@@ -114,11 +114,11 @@ public:
         const int locationHeight = QuelboChromePainting::lineHeight(monoFont(QuelboTextSize::caption));
         const int top = row.top() + (row.height() - nameHeight - 1 - locationHeight) / 2;
         painter->setFont(rowFont());
-        painter->setPen(ink_->primaryText());
+        painter->setPen(ink_->colour(QuelboColourRole::text));
         painter->drawText(QRect(x, top, width, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
                           nameMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
         painter->setFont(monoFont(QuelboTextSize::caption));
-        painter->setPen(ink_->tertiaryText());
+        painter->setPen(ink_->colour(QuelboColourRole::faint));
         painter->drawText(QRect(x, top + nameHeight + 1, width, locationHeight),
                           Qt::AlignLeft | Qt::AlignVCenter,
                           locationMetrics.elidedText(index.data(detailRole).toString(), Qt::ElideMiddle, width));
@@ -178,19 +178,19 @@ public:
         const int baseline = row.top() + 3 + monoMetrics.ascent();
         painter->save();
         painter->setFont(scope);
-        painter->setPen(ink_->tertiaryText());
+        painter->setPen(ink_->colour(QuelboColourRole::faint));
         if (index.data(depthRole).toInt() == 0)
             painter->drawText(QPoint(row.left() + l.scopeX, baseline),
                               QFontMetrics(scope).elidedText(index.data(detailRole).toString(), Qt::ElideRight, kScopeWidth));
         painter->setFont(mono);
         if (const QString mark = index.data(disclosureRole).toString(); !mark.isEmpty())
             painter->drawText(QPoint(row.left() + l.markX, baseline), mark);
-        painter->setPen(ink_->primaryText());
+        painter->setPen(ink_->colour(QuelboColourRole::text));
         painter->drawText(QPoint(row.left() + l.nameX, baseline),
                           monoMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, l.nameWidth + 1));
-        painter->setPen(ink_->tertiaryText());
+        painter->setPen(ink_->colour(QuelboColourRole::faint));
         painter->drawText(QPoint(row.left() + l.equalsX, baseline), QStringLiteral("="));
-        painter->setPen(ink_->palette.blue);
+        painter->setPen(ink_->colour(QuelboColourRole::accent));
         for (qsizetype i = 0; i < l.lines.size(); ++i)
             painter->drawText(QPoint(row.left() + l.valueX, baseline + int(i) * monoMetrics.lineSpacing()), l.lines[i]);
         painter->restore();
@@ -467,26 +467,26 @@ void QuelboVisualDebuggerBody::applyColors()
         return;
     appliedInk_ = colours;
     update();
-    splitter_->setStyleSheet(QStringLiteral("QSplitter::handle{background:%1;}").arg(colours.hairline().name(QColor::HexArgb)));
+    splitter_->setStyleSheet(QStringLiteral("QSplitter::handle{background:%1;}").arg(colours.colour(QuelboColourRole::hairline).name(QColor::HexArgb)));
     QPalette rule = listsRule_->palette();
-    rule.setColor(QPalette::Window, colours.hairline());
+    rule.setColor(QPalette::Window, colours.colour(QuelboColourRole::hairline));
     listsRule_->setPalette(rule);
     for (QuelboDockBar *bar : headers_) {
-        bar->setColours(colours.hairline(), colours.palette.panel);
+        bar->setColours(colours.colour(QuelboColourRole::hairline), colours.colour(QuelboColourRole::panel));
         if (auto *title = bar->findChild<QLabel *>(QStringLiteral("title")))
-            setTextColour(title, colours.secondaryText());
+            setTextColour(title, colours.colour(QuelboColourRole::muted));
     }
-    setTextColour(framesCount_, colours.tertiaryText());
-    setTextColour(variablesCount_, colours.tertiaryText());
+    setTextColour(framesCount_, colours.colour(QuelboColourRole::faint));
+    setTextColour(variablesCount_, colours.colour(QuelboColourRole::faint));
     for (QListWidget *list : {frames_, variables_}) {
         QuelboDockStyle::styleTextArea(list, colours);
-        static_cast<DebugList *>(list)->messageColour = colours.tertiaryText();
+        static_cast<DebugList *>(list)->messageColour = colours.colour(QuelboColourRole::faint);
         list->viewport()->update();
     }
     QuelboDockStyle::styleTextArea(console_, colours);
     QuelboDockStyle::styleField(input_, colours, QuelboDockStyle::surfaceFont());
     QPalette consolePalette = console_->palette();
-    consolePalette.setColor(QPalette::PlaceholderText, colours.tertiaryText());
+    consolePalette.setColor(QPalette::PlaceholderText, colours.colour(QuelboColourRole::faint));
     console_->setPalette(consolePalette);
 }
 
@@ -494,7 +494,7 @@ void QuelboVisualDebuggerBody::paintEvent(QPaintEvent *)
 {
     // Painted rather than set as the palette's window colour: the ink is
     // read from this palette, so the canvas would darken itself each time.
-    QPainter(this).fillRect(rect(), ink().palette.canvas);
+    QPainter(this).fillRect(rect(), ink().colour(QuelboColourRole::canvas));
 }
 
 void QuelboVisualDebuggerBody::selectFrame(const QuelboDebugFrame &frame)

@@ -31,22 +31,22 @@ void QuelboBookmarkDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     const bool breakpoint = entry.kind == QuelboBookmark::Kind::breakpoint;
     qreal x = box.left();
     paintSymbol(*painter, option.widget, QRectF(x, cy - 5, 10, 10), breakpoint ? QuelboIcon("circle.fill") : QuelboIcon("bookmark.fill"),
-                breakpoint ? QuelboBookmarksPanel::breakpointColour() : ink().palette.gold, 10);
+                breakpoint ? QuelboBookmarksPanel::breakpointColour() : ink().colour(QuelboColourRole::highlight), 10);
     x += 15;
     const QRectF remove = removeRect(option.rect);
-    paintSymbol(*painter, option.widget, remove, QuelboIcon("xmark"), ink().tertiaryText(), 9, true);
+    paintSymbol(*painter, option.widget, remove, QuelboIcon("xmark"), ink().colour(QuelboColourRole::faint), 9, true);
     const qreal openRight = remove.left() - 5;
     const QFont mono = QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true);
     const QString location = QString::number(entry.line) + u':' + QString::number(entry.column);
     const qreal locationWidth = textWidth(location, mono) + 1;
-    paintText(*painter, QRectF(openRight - locationWidth, box.top(), locationWidth, box.height()), location, mono, ink().tertiaryText(),
+    paintText(*painter, QRectF(openRight - locationWidth, box.top(), locationWidth, box.height()), location, mono, ink().colour(QuelboColourRole::faint),
               Qt::ElideNone);
     const qreal right = openRight - locationWidth - 4;
     const QString label = QuelboBookmarksPanel::breakpointLabel(entry);
     const QFont labelFont = QuelboStyle::font(QuelboTextSize::caption, QFont::Medium);
     const qreal labelWidth = label.isEmpty() ? 0 : std::min(textWidth(label, labelFont) + 1, (right - x) / 2);
     const qreal pathWidth = paintText(*painter, QRectF(x, box.top(), right - x - (labelWidth ? labelWidth + 5 : 0), box.height()),
-                                      entry.relativePath, QuelboStyle::font(QuelboTextSize::body), selected ? strongText(ink()) : ink().primaryText(),
+                                      entry.relativePath, QuelboStyle::font(QuelboTextSize::body), selected ? strongText(ink()) : ink().colour(QuelboColourRole::text),
                                       Qt::ElideMiddle);
     if (labelWidth > 0)
         paintText(*painter, QRectF(x + pathWidth + 5, box.top(), labelWidth, box.height()), label, labelFont,

@@ -84,8 +84,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QuelboChromePainting::fillRounded(painter, box, 6, ink.hoverFill());
-        painter.setPen(QPen(ink.hairline(), 1));
+        QuelboChromePainting::fillRounded(painter, box, 6, ink.colour(QuelboColourRole::hover));
+        painter.setPen(QPen(ink.colour(QuelboColourRole::hairline), 1));
         painter.drawRoundedRect(box, 6, 6);
     }
 };
@@ -122,21 +122,21 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QuelboChromeColors &ink = this->ink();
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QuelboChromePainting::fillRounded(painter, box, 6, hovering() && isEnabled() ? ink.dividerLine() : ink.hoverFill());
-        painter.setPen(QPen(ink.hairline(), 1));
+        QuelboChromePainting::fillRounded(painter, box, 6, hovering() && isEnabled() ? ink.colour(QuelboColourRole::divider) : ink.colour(QuelboColourRole::hover));
+        painter.setPen(QPen(ink.colour(QuelboColourRole::hairline), 1));
         painter.drawRoundedRect(box, 6, 6);
         using namespace QuelboPanelRowPainting;
-        const QColor text = isEnabled() ? ink.primaryText() : ink.tertiaryText();
-        paintSymbol(painter, this, QRectF(10, 8, 16, 16), symbol_, isEnabled() ? ink.palette.gold : ink.tertiaryText(), 12);
+        const QColor text = isEnabled() ? ink.colour(QuelboColourRole::text) : ink.colour(QuelboColourRole::faint);
+        paintSymbol(painter, this, QRectF(10, 8, 16, 16), symbol_, isEnabled() ? ink.colour(QuelboColourRole::highlight) : ink.colour(QuelboColourRole::faint), 12);
         const Layout layout = layoutFor(width());
         painter.setFont(titleFont());
         painter.setPen(text);
         painter.drawText(layout.title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, title_);
         painter.setFont(descriptionFont());
-        painter.setPen(isEnabled() ? ink.secondaryText() : ink.tertiaryText());
+        painter.setPen(isEnabled() ? ink.colour(QuelboColourRole::muted) : ink.colour(QuelboColourRole::faint));
         painter.drawText(layout.description, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, description_);
         if (!layout.shortcut.isEmpty())
-            paintText(painter, layout.shortcut, shortcut_, shortcutFont(), ink.tertiaryText(), Qt::ElideNone);
+            paintText(painter, layout.shortcut, shortcut_, shortcutFont(), ink.colour(QuelboColourRole::faint), Qt::ElideNone);
     }
 
 private:
@@ -245,10 +245,10 @@ QuelboFindPanel::QuelboFindPanel(Models models, QWidget *parent)
     fieldRow->setContentsMargins(QuelboSpacing::small, 0, QuelboSpacing::narrow, 0);
     fieldRow->setSpacing(QuelboSpacing::narrow);
     auto *glass = new SymbolLabel(QuelboIcon("magnifyingglass"), 11, QSize(12, 12), field);
-    glass->setColour(ink().tertiaryText());
+    glass->setColour(ink().colour(QuelboColourRole::faint));
     fieldRow->addWidget(glass);
     searchField_ = plainField(QStringLiteral("Find in project"), field);
-    setTextColour(searchField_, ink().primaryText());
+    setTextColour(searchField_, ink().colour(QuelboColourRole::text));
     searchField_->setText(models_.tree.searchText());
     fieldRow->addWidget(searchField_, 1);
     const QPointer<QuelboProjectTree> weak(&models_.tree);
@@ -256,7 +256,7 @@ QuelboFindPanel::QuelboFindPanel(Models models, QWidget *parent)
         if (weak)
             weak->setSearchText(QString());
     }, field);
-    clearButton_->setColour(ink().tertiaryText());
+    clearButton_->setColour(ink().colour(QuelboColourRole::faint));
     clearButton_->setHelp(QStringLiteral("Clear"));
     fieldRow->addWidget(clearButton_);
     replaceToggle_ = new QuelboWindowIconButton(QuelboIcon("arrow.left.arrow.right"), QSize(16, 16), 10, ink(), [this] { toggleReplace(); },
@@ -273,10 +273,10 @@ QuelboFindPanel::QuelboFindPanel(Models models, QWidget *parent)
     auto *replaceBar = new QuelboLocalBar(ink(), this);
     replaceBar_ = replaceBar;
     auto *swap = new SymbolLabel(QuelboIcon("arrow.left.arrow.right"), 10, QSize(12, 12), replaceBar);
-    swap->setColour(ink().tertiaryText());
+    swap->setColour(ink().colour(QuelboColourRole::faint));
     replaceBar->addWidget(swap);
     replacementField_ = plainField(QStringLiteral("Replace with"), replaceBar);
-    setTextColour(replacementField_, ink().primaryText());
+    setTextColour(replacementField_, ink().colour(QuelboColourRole::text));
     replacementField_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     replaceBar->addWidget(replacementField_);
     connect(replacementField_, &QLineEdit::textEdited, this, [this](const QString &text) { replacement_ = text; });
@@ -309,11 +309,11 @@ QuelboFindPanel::QuelboFindPanel(Models models, QWidget *parent)
     statusLine->setContentsMargins(QuelboSpacing::regular, QuelboSpacing::narrow, QuelboSpacing::regular, QuelboSpacing::narrow);
     statusLine->setSpacing(QuelboSpacing::narrow);
     auto *info = new SymbolLabel(QuelboIcon("info.circle"), 10, QSize(12, 12), statusRow_);
-    info->setColour(ink().secondaryText());
+    info->setColour(ink().colour(QuelboColourRole::muted));
     statusLine->addWidget(info, 0, Qt::AlignTop);
     statusText_ = textLabel(QuelboStyle::font(QuelboTextSize::footnote), statusRow_);
     statusText_->setWordWrap(true);
-    setTextColour(statusText_, ink().secondaryText());
+    setTextColour(statusText_, ink().colour(QuelboColourRole::muted));
     statusLine->addWidget(statusText_, 1);
     statusRow_->hide();
     column->addWidget(statusRow_);
@@ -326,10 +326,10 @@ QuelboFindPanel::QuelboFindPanel(Models models, QWidget *parent)
     searchingLine->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::narrow, QuelboSpacing::regular, QuelboSpacing::narrow);
     searchingLine->setSpacing(QuelboSpacing::narrow);
     auto *searchingGlass = new SymbolLabel(QuelboIcon("magnifyingglass"), 10, QSize(12, 12), searchingRow_);
-    searchingGlass->setColour(ink().secondaryText());
+    searchingGlass->setColour(ink().colour(QuelboColourRole::muted));
     searchingLine->addWidget(searchingGlass);
     searchingText_ = textLabel(QuelboStyle::font(QuelboTextSize::body), searchingRow_);
-    setTextColour(searchingText_, ink().secondaryText());
+    setTextColour(searchingText_, ink().colour(QuelboColourRole::muted));
     searchingLine->addWidget(searchingText_, 1);
     auto *searchingPage = new QWidget(pages_);
     auto *searchingColumn = new QVBoxLayout(searchingPage);
@@ -434,7 +434,7 @@ void QuelboFindPanel::buildCards()
     column->setSpacing(QuelboSpacing::small);
     idleHeader_ = textLabel(QuelboStyle::font(QuelboTextSize::body), idle_);
     idleHeader_->setWordWrap(true);
-    setTextColour(idleHeader_, ink().secondaryText());
+    setTextColour(idleHeader_, ink().colour(QuelboColourRole::muted));
     column->addWidget(idleHeader_);
     column->addSpacing(QuelboSpacing::tight);
     const QPointer<QuelboFindPanel> self(this);
@@ -463,7 +463,7 @@ void QuelboFindPanel::buildCards()
     usagesFootnote_ = textLabel(QuelboStyle::font(QuelboTextSize::caption), idle_);
     usagesFootnote_->setText(QStringLiteral("Select a Python file to enable Find Usages."));
     usagesFootnote_->setWordWrap(true);
-    setTextColour(usagesFootnote_, ink().tertiaryText());
+    setTextColour(usagesFootnote_, ink().colour(QuelboColourRole::faint));
     column->addWidget(usagesFootnote_);
     column->addStretch(1);
     // In a short panel the cards scroll rather than being pressed on top of
@@ -558,7 +558,7 @@ void QuelboFindPanel::refresh()
         scheduleSearch();
     }
     clearButton_->setVisible(!text.isEmpty());
-    replaceToggle_->setColour(replaceVisible_ ? ink().palette.gold : ink().tertiaryText());
+    replaceToggle_->setColour(replaceVisible_ ? ink().colour(QuelboColourRole::highlight) : ink().colour(QuelboColourRole::faint));
     replaceToggle_->setHelp(replaceVisible_ ? QStringLiteral("Hide Replace") : QStringLiteral("Show Replace"));
     replaceBar_->setVisible(replaceVisible_);
     replaceButton_->setEnabled(selectedFileMatch() && !replacing_);

@@ -56,11 +56,11 @@ void QuelboFindNoteDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     // The magnifier stays beside the first line when the text wraps.
     const qreal cy = box.top() + QuelboFindResultRows::rowHeight / 2.0;
     painter->save();
-    paintSymbol(*painter, option.widget, QRectF(box.left() + 6, cy - 6, 12, 12), QuelboIcon("magnifyingglass"), ink().secondaryText(), 10);
+    paintSymbol(*painter, option.widget, QRectF(box.left() + 6, cy - 6, 12, 12), QuelboIcon("magnifyingglass"), ink().colour(QuelboColourRole::muted), 10);
     const QRectF textBox = noteTextBox(box);
     if (textBox.width() > 0) {
         painter->setFont(QuelboStyle::font(QuelboTextSize::body));
-        painter->setPen(ink().secondaryText());
+        painter->setPen(ink().colour(QuelboColourRole::muted));
         painter->drawText(textBox, noteTextFlags, resultsOf(index).rowAt(index.row()).text);
     }
     painter->restore();
@@ -78,19 +78,19 @@ void QuelboFindFileDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     const bool selected = paintBackground(*painter, box, option);
     qreal x = box.left() + 6;
     paintSymbol(*painter, option.widget, QRectF(x, cy - 5, 10, 10), row.collapsed ? QuelboIcon("chevron.right") : QuelboIcon("chevron.down"),
-                ink().tertiaryText(), 8, true);
+                ink().colour(QuelboColourRole::faint), 8, true);
     x += 15;
     const bool python = QFileInfo(file.url.path()).suffix().toLower() == QStringLiteral("py");
     paintSymbol(*painter, option.widget, QRectF(x, cy - 6.5, 13, 13), fileSymbolName(file.url),
-                python ? QuelboChromeColors::withOpacity(ink().palette.gold, 0.8) : ink().secondaryText(), 11);
+                python ? QuelboChromeColors::withOpacity(ink().colour(QuelboColourRole::highlight), 0.8) : ink().colour(QuelboColourRole::muted), 11);
     x += 18;
     const QString count = QString::number(file.matches.size());
     const QFont countFont = QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true);
     const qreal countWidth = textWidth(count, countFont) + 1;
-    paintText(*painter, QRectF(box.right() - 6 - countWidth, box.top(), countWidth, box.height()), count, countFont, ink().tertiaryText(),
+    paintText(*painter, QRectF(box.right() - 6 - countWidth, box.top(), countWidth, box.height()), count, countFont, ink().colour(QuelboColourRole::faint),
               Qt::ElideNone);
     paintText(*painter, QRectF(x, box.top(), box.right() - 6 - countWidth - 4 - x, box.height()), file.name,
-              QuelboStyle::font(QuelboTextSize::body, QFont::Medium), selected ? strongText(ink()) : ink().primaryText(), Qt::ElideMiddle);
+              QuelboStyle::font(QuelboTextSize::body, QFont::Medium), selected ? strongText(ink()) : ink().colour(QuelboColourRole::text), Qt::ElideMiddle);
     painter->restore();
 }
 
@@ -106,10 +106,10 @@ void QuelboFindMatchDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     const QFont mono = QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true);
     const QString lineText = QString::number(match.line);
     const qreal lineWidth = textWidth(lineText, mono) + 1;
-    paintText(*painter, QRectF(box.right() - 6 - lineWidth, box.top(), lineWidth, box.height()), lineText, mono, ink().tertiaryText(),
+    paintText(*painter, QRectF(box.right() - 6 - lineWidth, box.top(), lineWidth, box.height()), lineText, mono, ink().colour(QuelboColourRole::faint),
               Qt::ElideNone);
     // The snippet with every occurrence of the query in the accent colour, bold.
-    const QColor base = selected ? strongText(ink()) : ink().primaryText();
+    const QColor base = selected ? strongText(ink()) : ink().colour(QuelboColourRole::text);
     QFont bold = mono;
     bold.setBold(true);
     const QString &query = row.query;
@@ -123,7 +123,7 @@ void QuelboFindMatchDelegate::paint(QPainter *painter, const QStyleOptionViewIte
             x += paintText(*painter, QRectF(x, box.top(), right - x, box.height()), plain.toString(), mono, base);
         if (at < 0)
             break;
-        x += paintText(*painter, QRectF(x, box.top(), right - x, box.height()), rest.mid(at, query.size()).toString(), bold, ink().palette.gold);
+        x += paintText(*painter, QRectF(x, box.top(), right - x, box.height()), rest.mid(at, query.size()).toString(), bold, ink().colour(QuelboColourRole::highlight));
         rest = rest.mid(at + query.size());
     }
     painter->restore();

@@ -28,11 +28,11 @@ void QuelboNavigationItemDelegate::paint(QPainter *painter, const QStyleOptionVi
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     if (selected)
-        QuelboChromePainting::fillRounded(*painter, box, 6, QuelboChromeColors::withOpacity(ink_.palette.blue, 0.72));
-    const QColor text = selected ? strongText(ink_) : ink_.primaryText();
-    const QColor dim = selected ? QuelboChromeColors::withOpacity(strongText(ink_), 0.7) : ink_.secondaryText();
+        QuelboChromePainting::fillRounded(*painter, box, 6, QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::accent), 0.72));
+    const QColor text = selected ? strongText(ink_) : ink_.colour(QuelboColourRole::text);
+    const QColor dim = selected ? QuelboChromeColors::withOpacity(strongText(ink_), 0.7) : ink_.colour(QuelboColourRole::muted);
     paintSymbol(*painter, option.widget, QRectF(box.left() + 10, box.center().y() - 8, 16, 16), item.symbolName,
-                selected ? ink_.palette.gold : ink_.secondaryText(), 12);
+                selected ? ink_.colour(QuelboColourRole::highlight) : ink_.colour(QuelboColourRole::muted), 12);
     qreal right = box.right() - 10;
     const QFont mono = QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true);
     if (item.line) {

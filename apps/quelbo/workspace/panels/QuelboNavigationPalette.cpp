@@ -81,7 +81,7 @@ QWidget *rule(const QuelboChromeColors &ink, QWidget *parent)
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
     QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, ink.dividerLine());
+    palette.setColor(QPalette::Window, ink.colour(QuelboColourRole::divider));
     line->setPalette(palette);
     return line;
 }
@@ -123,13 +123,13 @@ QuelboNavigationPalette::QuelboNavigationPalette(Models models, QuelboNavigation
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(QuelboSpacing::wider, 0, QuelboSpacing::wider, 0);
     headerRow->setSpacing(QuelboSpacing::medium);
-    headerRow->addWidget(new ModeIcon(modeSymbol(mode), ink.palette.gold, header));
+    headerRow->addWidget(new ModeIcon(modeSymbol(mode), ink.colour(QuelboColourRole::highlight), header));
     field_ = new QLineEdit(header);
     field_->setFrame(false);
     field_->setPlaceholderText(placeholder(mode));
     field_->setFont(QuelboStyle::font(QuelboTextSize::title));
     field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
-    colour(field_, ink.primaryText());
+    colour(field_, ink.colour(QuelboColourRole::text));
     headerRow->addWidget(field_, 1);
     busy_ = new QProgressBar(header);
     busy_->setRange(0, 0);
@@ -138,7 +138,7 @@ QuelboNavigationPalette::QuelboNavigationPalette(Models models, QuelboNavigation
     headerRow->addWidget(busy_);
     count_ = new QLabel(header);
     count_->setFont(QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true));
-    colour(count_, ink.tertiaryText());
+    colour(count_, ink.colour(QuelboColourRole::faint));
     headerRow->addWidget(count_);
     column->addWidget(header);
     column->addWidget(rule(ink, this));
@@ -165,7 +165,7 @@ QuelboNavigationPalette::QuelboNavigationPalette(Models models, QuelboNavigation
     // A long query makes a long sentence: it wraps rather than running off the palette.
     empty_->setWordWrap(true);
     empty_->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::regular, QuelboSpacing::medium, QuelboSpacing::regular);
-    colour(empty_, ink.secondaryText());
+    colour(empty_, ink.colour(QuelboColourRole::muted));
     empty_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     bodyColumn->addWidget(empty_);
     column->addWidget(body);
@@ -179,7 +179,7 @@ QuelboNavigationPalette::QuelboNavigationPalette(Models models, QuelboNavigation
     for (const char *hint : {"\u2191\u2193 Select", "\u21A9 Open", "esc Close"}) {
         auto *label = new QLabel(QString::fromUtf8(hint), footer);
         label->setFont(QuelboStyle::font(QuelboTextSize::caption));
-        colour(label, ink.tertiaryText());
+        colour(label, ink.colour(QuelboColourRole::faint));
         footerRow->addWidget(label);
     }
     footerRow->addStretch(1);
@@ -489,7 +489,7 @@ void QuelboNavigationPalette::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QuelboChromePainting::fillRounded(painter, box, 10, ink_.palette.panel);
-    painter.setPen(QPen(ink_.dividerLine(), 1));
+    QuelboChromePainting::fillRounded(painter, box, 10, ink_.colour(QuelboColourRole::panel));
+    painter.setPen(QPen(ink_.colour(QuelboColourRole::divider), 1));
     painter.drawRoundedRect(box, 10, 10);
 }

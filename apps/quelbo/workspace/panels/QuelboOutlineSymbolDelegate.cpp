@@ -20,8 +20,8 @@ void QuelboOutlineSymbolDelegate::paint(QPainter *painter, const QStyleOptionVie
     const bool selected = paintBackground(*painter, box, option);
     const qreal x = box.left() + symbol.depth * 18 + 6;
     paintSymbol(*painter, option.widget, QRectF(x, box.center().y() - 6.5, 13, 13), QuelboNavigationPaletteItem::outlineSymbolName(symbol.kind),
-                selected ? ink().palette.gold : QuelboChromeColors::withOpacity(ink().palette.gold, 0.8), 11);
+                selected ? ink().colour(QuelboColourRole::highlight) : QuelboChromeColors::withOpacity(ink().colour(QuelboColourRole::highlight), 0.8), 11);
     paintText(*painter, QRectF(x + 18, box.top(), box.right() - 6 - x - 18, box.height()), symbol.detail, QuelboStyle::font(QuelboTextSize::body),
-              selected ? strongText(ink()) : ink().primaryText());
+              selected ? strongText(ink()) : ink().colour(QuelboColourRole::text));
     painter->restore();
 }

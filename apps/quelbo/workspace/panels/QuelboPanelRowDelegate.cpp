@@ -2,6 +2,7 @@
 
 #include "QuelboPanelRowPainting.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 QuelboPanelRowDelegate::QuelboPanelRowDelegate(int rowHeight, QObject *parent)
@@ -22,6 +23,6 @@ bool QuelboPanelRowDelegate::paintBackground(QPainter &painter, const QRectF &bo
     if (selected)
         QuelboPanelRowPainting::paintSelection(painter, box, ink_);
     else if (option.state & QStyle::State_MouseOver)
-        QuelboChromePainting::fillRounded(painter, box, 5, ink_.hoverFill());
+        QuelboChromePainting::fillRounded(painter, box, 5, ink_.colour(QuelboColourRole::hover));
     return selected;
 }

@@ -15,8 +15,8 @@ void paintSelection(QPainter &painter, const QRectF &row, const QuelboChromeColo
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    QuelboChromePainting::fillRounded(painter, row, cornerRadius, QuelboChromeColors::withOpacity(ink.palette.gold, 0.22));
-    QuelboSelectionEdge::paint(painter, row, ink.palette.gold, 2, cornerRadius);
+    QuelboChromePainting::fillRounded(painter, row, cornerRadius, ink.colour(QuelboColourRole::selection));
+    QuelboSelectionEdge::paint(painter, row, ink.colour(QuelboColourRole::highlight), 2, cornerRadius);
     painter.restore();
 }
 

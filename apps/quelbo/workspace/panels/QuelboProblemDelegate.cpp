@@ -18,8 +18,8 @@ QColor QuelboProblemDelegate::severityColour(const QString &severity, const Quel
     if (level == QStringLiteral("error"))
         return ink.colour(QuelboColourRole::error);
     if (level == QStringLiteral("warning"))
-        return ink.palette.gold;
-    return ink.secondaryText();
+        return ink.colour(QuelboColourRole::highlight);
+    return ink.colour(QuelboColourRole::muted);
 }
 
 void QuelboProblemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -39,9 +39,9 @@ void QuelboProblemDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     x += 17;
     const QString location = QString::number(item.line) + u':' + QString::number(item.column);
     const qreal locationWidth = textWidth(location, mono) + 1;
-    paintText(*painter, QRectF(box.right() - 6 - locationWidth, box.top(), locationWidth, box.height()), location, mono, ink().tertiaryText(),
+    paintText(*painter, QRectF(box.right() - 6 - locationWidth, box.top(), locationWidth, box.height()), location, mono, ink().colour(QuelboColourRole::faint),
               Qt::ElideNone);
     paintText(*painter, QRectF(x, box.top(), box.right() - 6 - locationWidth - 6 - x, box.height()), item.message, QuelboStyle::font(QuelboTextSize::body),
-              selected ? strongText(ink()) : ink().primaryText());
+              selected ? strongText(ink()) : ink().colour(QuelboColourRole::text));
     painter->restore();
 }

@@ -22,20 +22,20 @@ void QuelboProblemFileDelegate::paint(QPainter *painter, const QStyleOptionViewI
     const QFont mono = QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true);
     painter->save();
     if (option.state & (QStyle::State_MouseOver | QStyle::State_Selected))
-        QuelboChromePainting::fillRounded(*painter, box, 5, ink().hoverFill());
+        QuelboChromePainting::fillRounded(*painter, box, 5, ink().colour(QuelboColourRole::hover));
     qreal x = box.left() + 6;
     paintSymbol(*painter, option.widget, QRectF(x, cy - 5, 10, 10), row.collapsed ? QuelboIcon("chevron.right") : QuelboIcon("chevron.down"),
-                ink().tertiaryText(), 8, true);
+                ink().colour(QuelboColourRole::faint), 8, true);
     x += 15;
     const bool python = QFileInfo(row.file.url.path()).suffix().toLower() == QStringLiteral("py");
     paintSymbol(*painter, option.widget, QRectF(x, cy - 6.5, 13, 13), fileSymbolName(row.file.url),
-                python ? QuelboChromeColors::withOpacity(ink().palette.gold, 0.8) : ink().secondaryText(), 11);
+                python ? QuelboChromeColors::withOpacity(ink().colour(QuelboColourRole::highlight), 0.8) : ink().colour(QuelboColourRole::muted), 11);
     x += 18;
     const QString count = QString::number(row.count);
     const qreal countWidth = textWidth(count, mono) + 1;
     const qreal nameRoom = box.right() - 6 - 4 - countWidth - x;
     x += paintText(*painter, QRectF(x, box.top(), nameRoom, box.height()), row.file.name, QuelboStyle::font(QuelboTextSize::body, QFont::Medium),
-                   ink().primaryText(), Qt::ElideMiddle);
-    paintText(*painter, QRectF(x + 5, box.top(), countWidth, box.height()), count, mono, ink().tertiaryText(), Qt::ElideNone);
+                   ink().colour(QuelboColourRole::text), Qt::ElideMiddle);
+    paintText(*painter, QRectF(x + 5, box.top(), countWidth, box.height()), count, mono, ink().colour(QuelboColourRole::faint), Qt::ElideNone);
     painter->restore();
 }

@@ -99,7 +99,7 @@ QuelboProblemsSurface::QuelboProblemsSurface(Models models, QWidget *parent)
     noteSpinner_->setFixedSize(32, 6);
     noteSpinner_->setTextVisible(false);
     noteLayout->addWidget(noteSpinner_, 0, Qt::AlignVCenter);
-    note_ = label(QString(), QuelboStyle::font(QuelboTextSize::footnote), ink().secondaryText(), noteRow_);
+    note_ = label(QString(), QuelboStyle::font(QuelboTextSize::footnote), ink().colour(QuelboColourRole::muted), noteRow_);
     note_->setAccessibleName(QStringLiteral("Diagnostics status"));
     noteLayout->addWidget(note_, 1);
     noteRow_->hide();
@@ -179,7 +179,7 @@ void QuelboProblemsSurface::showCheckNote()
     }
     note_->setText(note->text);
     QPalette palette = note_->palette();
-    palette.setColor(QPalette::WindowText, ink().secondaryText());
+    palette.setColor(QPalette::WindowText, ink().colour(QuelboColourRole::muted));
     note_->setPalette(palette);
     noteSpinner_->setVisible(note->running);
     // The seconds of a running check count.
@@ -215,9 +215,9 @@ void QuelboProblemsSurface::refresh()
         auto *texts = new QVBoxLayout();
         texts->setSpacing(QuelboSpacing::tight);
         texts->addWidget(label(QStringLiteral("Analyzing ") + project + QStringLiteral("\u2026"),
-                               QuelboStyle::font(QuelboTextSize::body, QFont::Medium), ink().primaryText(), view));
+                               QuelboStyle::font(QuelboTextSize::body, QFont::Medium), ink().colour(QuelboColourRole::text), view));
         texts->addWidget(label(QStringLiteral("Pyright is checking the project files."), QuelboStyle::font(QuelboTextSize::body),
-                               ink().tertiaryText(), view));
+                               ink().colour(QuelboColourRole::faint), view));
         row->addLayout(texts, 1);
         auto *outer = new QWidget(this);
         auto *column = new QVBoxLayout(outer);
@@ -285,7 +285,7 @@ void QuelboProblemsSurface::refresh()
         column->setContentsMargins(QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide, QuelboSpacing::wide);
         column->setSpacing(QuelboSpacing::regular);
         column->addWidget(label(QStringLiteral("Project analysis is not ready."), QuelboStyle::font(QuelboTextSize::body, QFont::Medium),
-                                ink().primaryText(), view));
+                                ink().colour(QuelboColourRole::text), view));
         column->addWidget(new QuelboRecoveryCard(models_.recovery.get(), ink(), *need, std::nullopt, {}, view));
         column->addStretch(1);
         present(view, key);

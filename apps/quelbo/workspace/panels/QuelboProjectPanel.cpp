@@ -1,4 +1,5 @@
 #include "QuelboProjectPanel.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
 #include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
@@ -60,7 +61,7 @@ public:
         const QuelboChromeColors &ink = panel_->ink();
         const bool selected = option.state & QStyle::State_Selected;
         if (!selected && (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus)))
-            QuelboChromePainting::fillRounded(*painter, rect.adjusted(5, 0, -5, 0), 5, ink.hoverFill());
+            QuelboChromePainting::fillRounded(*painter, rect.adjusted(5, 0, -5, 0), 5, ink.colour(QuelboColourRole::hover));
         if (index.data(QuelboProjectTreeModel::IsPlaceholderRole).toBool()) {
             QuelboProjectEmptyFolderRow{index.data(QuelboProjectTreeModel::DepthRole).toInt(), ink}.paint(*painter, rect);
         } else {

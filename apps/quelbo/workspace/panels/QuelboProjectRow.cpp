@@ -44,7 +44,7 @@ QString QuelboProjectRow::badgeText() const { return status(hasUnsavedChanges, g
 std::optional<QColor> QuelboProjectRow::badgeColour() const
 {
     if (hasUnsavedChanges)
-        return ink.palette.gold;
+        return ink.colour(QuelboColourRole::highlight);
     if (!gitChange)
         return std::nullopt;
     const auto has = [this](QChar code) { return gitChange->status.contains(code); };
@@ -52,7 +52,7 @@ std::optional<QColor> QuelboProjectRow::badgeColour() const
         return red();
     if (has(u'?') || has(u'A'))
         return green();
-    return ink.palette.gold;
+    return ink.colour(QuelboColourRole::highlight);
 }
 
 bool QuelboProjectRow::showsBadge() const { return !node.isDirectory && (hasUnsavedChanges || gitChange); }
@@ -74,17 +74,17 @@ QColor QuelboProjectRow::nameColour() const
     if (isSelected)
         return QuelboPanelRowPainting::strongText(ink);
     if (hasUnsavedChanges || gitChange)
-        return ink.palette.gold;
-    return ink.primaryText();
+        return ink.colour(QuelboColourRole::highlight);
+    return ink.colour(QuelboColourRole::text);
 }
 
 QColor QuelboProjectRow::iconColour() const
 {
     if (isSelected)
-        return ink.palette.gold;
+        return ink.colour(QuelboColourRole::highlight);
     if (!node.isDirectory && QFileInfo(node.url.path()).suffix().toLower() == QStringLiteral("py"))
-        return ink.palette.gold;
-    return ink.secondaryText();
+        return ink.colour(QuelboColourRole::highlight);
+    return ink.colour(QuelboColourRole::muted);
 }
 
 QString QuelboProjectRow::fileSymbol(const QUrl &url)
@@ -141,5 +141,5 @@ void QuelboProjectEmptyFolderRow::paint(QPainter &painter, const QRectF &rect) c
 {
     const QRectF content = rect.adjusted(5 + leadingPadding(), 0, -5 - 6, 0);
     QuelboPanelRowPainting::paintText(painter, content, text(), QuelboStyle::font(QuelboTextSize::body),
-                                      ink.tertiaryText());
+                                      ink.colour(QuelboColourRole::faint));
 }

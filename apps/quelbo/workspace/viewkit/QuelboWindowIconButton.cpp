@@ -1,6 +1,7 @@
 #include "QuelboWindowIconButton.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QIconEngine>
@@ -14,7 +15,7 @@ QuelboWindowIconButton::QuelboWindowIconButton(const QString &symbol, QSize fram
     , symbol_(symbol)
     , frame_(frame)
     , points_(points)
-    , colour_(ink.secondaryText())
+    , colour_(ink.colour(QuelboColourRole::muted))
 {
     setFixedSize(frame);
     connect(this, &QAbstractButton::clicked, this, [this, action] {
@@ -105,7 +106,7 @@ void QuelboWindowIconButton::setHelp(const QString &help)
     setAccessibleName(help);
 }
 
-QColor QuelboWindowIconButton::shownColour() const { return isEnabled() ? colour_ : ink().tertiaryText(); }
+QColor QuelboWindowIconButton::shownColour() const { return isEnabled() ? colour_ : ink().colour(QuelboColourRole::faint); }
 
 void QuelboWindowIconButton::paintEvent(QPaintEvent *)
 {
@@ -114,6 +115,6 @@ void QuelboWindowIconButton::paintEvent(QPaintEvent *)
     if (fill_)
         QuelboChromePainting::fillRounded(painter, rect(), 5, *fill_);
     else if (hoverFill_ && hovering() && isEnabled())
-        QuelboChromePainting::fillRounded(painter, rect(), 5, ink().hoverFill());
+        QuelboChromePainting::fillRounded(painter, rect(), 5, ink().colour(QuelboColourRole::hover));
     QuelboChromePainting::drawSymbol(painter, this, rect(), symbol_, shownColour(), points_);
 }

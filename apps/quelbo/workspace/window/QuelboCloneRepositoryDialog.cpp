@@ -64,7 +64,7 @@ QuelboCloneRepositoryDialog::QuelboCloneRepositoryDialog(const std::optional<QUr
     column->addLayout(QuelboDialogHeader::make(this, "square.and.arrow.down", QStringLiteral("Clone Repository"),
                                               QStringLiteral("Clone with Quelbo Helper, then open the new project."), ink));
     QPalette dim = palette();
-    dim.setColor(QPalette::WindowText, ink.secondaryText());
+    dim.setColor(QPalette::WindowText, ink.colour(QuelboColourRole::muted));
 
     auto *addressBox = new QVBoxLayout;
     addressBox->setSpacing(QuelboSpacing::small);
@@ -212,6 +212,6 @@ void QuelboCloneRepositoryDialog::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     if (auto *box = findChild<QWidget *>(QStringLiteral("cloneLocationBox"))) {
         painter.setRenderHint(QPainter::Antialiasing);
-        QuelboChromePainting::fillRounded(painter, QRectF(box->geometry()), 7, ink_.palette.panel);
+        QuelboChromePainting::fillRounded(painter, QRectF(box->geometry()), 7, ink_.colour(QuelboColourRole::panel));
     }
 }

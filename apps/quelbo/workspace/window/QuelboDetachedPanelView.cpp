@@ -149,5 +149,5 @@ void QuelboDetachedPanelView::closeEvent(QCloseEvent *event)
 void QuelboDetachedPanelView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QuelboChromeColors::current(this).palette.canvas);
+    painter.fillRect(rect(), QuelboChromeColors::current(this).colour(QuelboColourRole::canvas));
 }

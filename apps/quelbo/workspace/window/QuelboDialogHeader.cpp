@@ -18,7 +18,7 @@ QHBoxLayout *make(QWidget *owner, const char *symbolName, const QString &titleTe
     header->setSpacing(QuelboSpacing::medium);
     auto *symbol = new QLabel(owner);
     const qreal ratio = owner->devicePixelRatioF();
-    QPixmap pixmap = QPixmap::fromImage(QuelboIcons::render(QuelboIcon(symbolName), ink.palette.gold, int(symbolSize * ratio)));
+    QPixmap pixmap = QPixmap::fromImage(QuelboIcons::render(QuelboIcon(symbolName), ink.colour(QuelboColourRole::highlight), int(symbolSize * ratio)));
     pixmap.setDevicePixelRatio(ratio);
     symbol->setPixmap(pixmap);
     header->addWidget(symbol, 0, Qt::AlignTop);
@@ -29,7 +29,7 @@ QHBoxLayout *make(QWidget *owner, const char *symbolName, const QString &titleTe
     titles->addWidget(title);
     auto *subtitle = new QLabel(subtitleText, owner);
     QPalette dim = subtitle->palette();
-    dim.setColor(QPalette::WindowText, ink.secondaryText());
+    dim.setColor(QPalette::WindowText, ink.colour(QuelboColourRole::muted));
     subtitle->setPalette(dim);
     titles->addWidget(subtitle);
     header->addLayout(titles, 1);

@@ -39,7 +39,7 @@ QWidget *notice(const QString &symbol, const QString &headline, const QString &d
     column->addStretch(1);
     auto *image = new QLabel(box);
     const qreal ratio = box->devicePixelRatioF();
-    QPixmap pixmap = QPixmap::fromImage(QuelboIcons::render(symbol, ink.secondaryText(), int(32 * ratio)));
+    QPixmap pixmap = QPixmap::fromImage(QuelboIcons::render(symbol, ink.colour(QuelboColourRole::muted), int(32 * ratio)));
     pixmap.setDevicePixelRatio(ratio);
     image->setPixmap(pixmap);
     image->setAlignment(Qt::AlignCenter);
@@ -49,14 +49,14 @@ QWidget *notice(const QString &symbol, const QString &headline, const QString &d
     title->setFont(QuelboStyle::font(QuelboTextSize::title, QFont::DemiBold));
     title->setAlignment(Qt::AlignCenter);
     QPalette colours = title->palette();
-    colours.setColor(QPalette::WindowText, ink.primaryText());
+    colours.setColor(QPalette::WindowText, ink.colour(QuelboColourRole::text));
     title->setPalette(colours);
     column->addWidget(title);
     auto *text = new QLabel(detail, box);
     text->setObjectName(QStringLiteral("noticeDetail"));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
-    colours.setColor(QPalette::WindowText, ink.secondaryText());
+    colours.setColor(QPalette::WindowText, ink.colour(QuelboColourRole::muted));
     text->setPalette(colours);
     column->addWidget(text);
     column->addStretch(1);
@@ -236,7 +236,7 @@ void QuelboEditorCard::refreshDocumentNotice()
     if (documentNotice_->text() != text)
         documentNotice_->setText(text);
     QPalette colours = documentNotice_->palette();
-    colours.setColor(QPalette::WindowText, ink().secondaryText());
+    colours.setColor(QPalette::WindowText, ink().colour(QuelboColourRole::muted));
     documentNotice_->setPalette(colours);
     documentNotice_->setVisible(!text.isEmpty());
 }

@@ -114,10 +114,10 @@ protected:
         shape.addRoundedRect(QRectF(rect()), 6, 6);
         p.setClipPath(shape);
         if (selected_) {
-            p.fillPath(shape, QuelboChromeColors::withOpacity(ink_.palette.gold, 0.14));
-            p.fillRect(QRectF(0, height() - 2, width(), 2), ink_.palette.gold);
+            p.fillPath(shape, QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::highlight), 0.14));
+            p.fillRect(QRectF(0, height() - 2, width(), 2), ink_.colour(QuelboColourRole::highlight));
         }
-        const QColor content = selected_ ? ink_.primaryText() : ink_.secondaryText();
+        const QColor content = selected_ ? ink_.colour(QuelboColourRole::text) : ink_.colour(QuelboColourRole::muted);
         QuelboChromePainting::drawSymbol(p, this, QRectF(9, 0, 12, height()),
                                          QuelboIcon("chevron.left.forwardslash.chevron.right"), content, 10);
         p.setFont(titleFont());
@@ -131,16 +131,16 @@ protected:
         if (!folder_.isEmpty()) {
             const int folderWidth = QFontMetrics(folderFont()).horizontalAdvance(folder_);
             p.setFont(folderFont());
-            p.setPen(ink_.tertiaryText());
+            p.setPen(ink_.colour(QuelboColourRole::faint));
             p.drawText(QRect(end + 5, 0, folderWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, folder_);
             end += 5 + folderWidth;
         }
         if (selected_ && dirty_) {
             p.setPen(Qt::NoPen);
-            p.setBrush(ink_.palette.gold);
+            p.setBrush(ink_.colour(QuelboColourRole::highlight));
             p.drawEllipse(QRectF(end + 5, height() / 2.0 - 2.5, 5, 5));
         }
-        const QColor close = closeHover_ ? ink_.secondaryText() : ink_.tertiaryText();
+        const QColor close = closeHover_ ? ink_.colour(QuelboColourRole::muted) : ink_.colour(QuelboColourRole::faint);
         QuelboChromePainting::drawSymbol(p, this, closeRect(), QuelboIcon("xmark"), close, 8);
     }
 
@@ -388,14 +388,14 @@ void QuelboEditorTabBar::refresh()
     }
     placeTabs();
     listButton_->setColors(ink());
-    listButton_->setColour(ink().secondaryText());
+    listButton_->setColour(ink().colour(QuelboColourRole::muted));
     const QuelboEditorViewMode current = models_.tabs.viewMode(documents.selectedFileURL());
     for (QuelboEditorViewMode mode : QuelboEditorViewModes::allCases()) {
         auto *button = modeButtons_[int(mode)];
         button->setColors(ink());
         const bool active = mode == current;
-        button->setColour(active ? ink().palette.gold : ink().secondaryText());
-        button->setFill(active ? std::optional(QuelboChromeColors::withOpacity(ink().palette.gold, 0.16)) : std::nullopt);
+        button->setColour(active ? ink().colour(QuelboColourRole::highlight) : ink().colour(QuelboColourRole::muted));
+        button->setFill(active ? std::optional(QuelboChromeColors::withOpacity(ink().colour(QuelboColourRole::highlight), 0.16)) : std::nullopt);
         const bool enabled = viewModeEnabled(mode, documents.selectedFileURL());
         button->setEnabled(enabled);
         modeActions_[int(mode)]->setEnabled(enabled);
@@ -407,16 +407,16 @@ void QuelboEditorTabBar::refresh()
         const bool comparing = QuelboEditorAreaContent::sameFile(models_.git.state().gitWorkingTreeDiffState.fileURL(),
                                                                  documents.selectedFileURL());
         compare_->setColors(ink());
-        compare_->setColour(comparing ? ink().palette.gold : ink().secondaryText());
-        compare_->setFill(comparing ? std::optional(QuelboChromeColors::withOpacity(ink().palette.gold, 0.16)) : std::nullopt);
+        compare_->setColour(comparing ? ink().colour(QuelboColourRole::highlight) : ink().colour(QuelboColourRole::muted));
+        compare_->setFill(comparing ? std::optional(QuelboChromeColors::withOpacity(ink().colour(QuelboColourRole::highlight), 0.16)) : std::nullopt);
         compare_->setAccessibleName(QStringLiteral("Compare ") + QFileInfo(documents.selectedFileURL()->path()).fileName() +
                                     QStringLiteral(" with HEAD"));
     }
     optionsButton_->setColors(ink());
-    optionsButton_->setColour(ink().secondaryText());
+    optionsButton_->setColour(ink().colour(QuelboColourRole::muted));
     if (auto *separator = findChild<QWidget *>(QStringLiteral("tabBarSeparator"))) {
         QPalette colours = separator->palette();
-        colours.setColor(QPalette::Window, ink().hairline());
+        colours.setColor(QPalette::Window, ink().colour(QuelboColourRole::hairline));
         separator->setPalette(colours);
         separator->setAutoFillBackground(true);
     }
@@ -498,7 +498,7 @@ bool QuelboEditorTabBar::eventFilter(QObject *watched, QEvent *event)
 void QuelboEditorTabBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(QRectF(0, height() - 1, width(), 1), ink().hairline());
+    painter.fillRect(QRectF(0, height() - 1, width(), 1), ink().colour(QuelboColourRole::hairline));
 }
 
 void QuelboEditorTabBar::selectTab(const QUrl &fileURL)

@@ -58,7 +58,7 @@ QuelboEvaluateExpressionDialog::QuelboEvaluateExpressionDialog(QuelboDebugContro
 
     resultCaption_ = new QLabel(this);
     resultCaption_->setFont(QuelboStyle::font(QuelboTextSize::callout, QFont::DemiBold));
-    resultCaption_->setPalette(withText(resultCaption_->palette(), ink.secondaryText()));
+    resultCaption_->setPalette(withText(resultCaption_->palette(), ink.colour(QuelboColourRole::muted)));
     resultCaption_->setTextFormat(Qt::PlainText);
     resultCaption_->hide();
     body->addWidget(resultCaption_);
@@ -69,7 +69,7 @@ QuelboEvaluateExpressionDialog::QuelboEvaluateExpressionDialog(QuelboDebugContro
     result_->setFixedHeight(result_->fontMetrics().lineSpacing() * 5 + 12);
     result_->setMinimumWidth(360);
     QPalette resultColours = result_->palette();
-    resultColours.setColor(QPalette::Base, ink.palette.panel);
+    resultColours.setColor(QPalette::Base, ink.colour(QuelboColourRole::panel));
     result_->setPalette(resultColours);
     result_->hide();
     body->addWidget(result_);
@@ -128,7 +128,7 @@ void QuelboEvaluateExpressionDialog::present(const QuelboDebugEvaluation &evalua
     }
     const bool failed = evaluation.kind == QuelboDebugEvaluation::Kind::error;
     resultCaption_->setText(failed ? QStringLiteral("Error") : QStringLiteral("Result"));
-    result_->setPalette(withText(result_->palette(), failed ? errorColor(ink_) : ink_.primaryText()));
+    result_->setPalette(withText(result_->palette(), failed ? errorColor(ink_) : ink_.colour(QuelboColourRole::text)));
     result_->setPlainText(evaluation.text);
     cancel_->setText(QStringLiteral("Close"));
     updateState();

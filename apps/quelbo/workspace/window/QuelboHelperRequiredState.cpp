@@ -54,7 +54,7 @@ void QuelboHelperRequiredState::rebuild()
     content_ = new QWidget;
     auto *column = new QVBoxLayout(content_);
     QPalette colours = content_->palette();
-    colours.setColor(QPalette::WindowText, ink().secondaryText());
+    colours.setColor(QPalette::WindowText, ink().colour(QuelboColourRole::muted));
     if (checking_) {
         column->setContentsMargins(0, 0, 0, 0);
         auto *row = new QHBoxLayout;

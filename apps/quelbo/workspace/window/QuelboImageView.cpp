@@ -36,7 +36,7 @@ QuelboImageView::QuelboImageView(const QUrl &fileURL, const QuelboChromeColors &
     caption_->setAlignment(Qt::AlignCenter);
     caption_->setFont(QuelboStyle::font(QuelboTextSize::footnote));
     QPalette colours = caption_->palette();
-    colours.setColor(QPalette::WindowText, ink.secondaryText());
+    colours.setColor(QPalette::WindowText, ink.colour(QuelboColourRole::muted));
     caption_->setPalette(colours);
     column->addWidget(caption_, 0, Qt::AlignHCenter);
     column->addStretch(1);

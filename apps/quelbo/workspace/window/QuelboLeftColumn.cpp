@@ -93,7 +93,7 @@ void QuelboLeftColumn::rebuild(std::optional<QuelboToolWindowID> tool)
     if (*tool == QuelboToolWindowID::learn) {
         auto *book = new QuelboWindowIconButton(QuelboIcon("book.closed"), QSize(18, 18), 12, ink(), [this] { surfaces_.showGuide(); },
                                                 header_);
-        book->setColour(ink().palette.blue);
+        book->setColour(ink().colour(QuelboColourRole::accent));
         book->setHelp(QStringLiteral("Open the Python book"));
         book->setEnabled(surfaces_.canShowGuide());
         header_->addAction(book);

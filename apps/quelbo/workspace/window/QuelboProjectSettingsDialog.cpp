@@ -55,7 +55,7 @@ QuelboProjectSettingsDialog::QuelboProjectSettingsDialog(Models models, const Qu
     auto *text = new QLabel(waitingText(), waiting_);
     text->setFont(QuelboStyle::font(QuelboTextSize::body));
     QPalette dim = text->palette();
-    dim.setColor(QPalette::WindowText, ink.secondaryText());
+    dim.setColor(QPalette::WindowText, ink.colour(QuelboColourRole::muted));
     text->setPalette(dim);
     column->addWidget(text, 0, Qt::AlignHCenter);
     column->addStretch(1);

@@ -46,7 +46,7 @@ public:
         setFont(QuelboStyle::font(QuelboTextSize::footnote, QFont::Medium));
         setContentsMargins(QuelboSpacing::small, QuelboSpacing::narrow, QuelboSpacing::small, QuelboSpacing::narrow);
         QPalette colours = palette();
-        colours.setColor(QPalette::WindowText, ink.primaryText());
+        colours.setColor(QPalette::WindowText, ink.colour(QuelboColourRole::text));
         setPalette(colours);
         adjustSize();
     }
@@ -56,8 +56,8 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QuelboChromePainting::fillRounded(p, rect(), 5, ink_.palette.panel);
-        p.setPen(QPen(ink_.dividerLine(), 1));
+        QuelboChromePainting::fillRounded(p, rect(), 5, ink_.colour(QuelboColourRole::panel));
+        p.setPen(QPen(ink_.colour(QuelboColourRole::divider), 1));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4.5, 4.5);
         QLabel::paintEvent(event);
     }
@@ -163,8 +163,8 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         if (hovering())
             QuelboChromePainting::fillRounded(p, rect(), 5,
-                                              selected_ ? QuelboChromeColors::withOpacity(ink().palette.gold, 0.12) : ink().hoverFill());
-        const QColor colour = selected_ ? ink().palette.gold : ink().secondaryText();
+                                              selected_ ? QuelboChromeColors::withOpacity(ink().colour(QuelboColourRole::highlight), 0.12) : ink().colour(QuelboColourRole::hover));
+        const QColor colour = selected_ ? ink().colour(QuelboColourRole::highlight) : ink().colour(QuelboColourRole::muted);
         int x = selected_ ? 8 : 5;
         QuelboChromePainting::drawSymbol(p, this, QRectF(x, 6, 16, 16), QuelboResultsSurfaces::systemImageName(surface_), colour, 13);
         x += 16;
@@ -180,11 +180,11 @@ protected:
         if (badge_) {
             x += 5;
             p.setFont(QuelboStyle::font(QuelboTextSize::caption, QFont::Normal, true));
-            p.setPen(ink().secondaryText());
+            p.setPen(ink().colour(QuelboColourRole::muted));
             p.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, *badge_);
         }
         if (selected_)
-            p.fillRect(QRectF(0, height() - 2, width(), 2), ink().palette.gold);
+            p.fillRect(QRectF(0, height() - 2, width(), 2), ink().colour(QuelboColourRole::highlight));
     }
 
 private:
@@ -216,7 +216,7 @@ QWidget *hairline(QSize size, const QuelboChromeColors &ink, QWidget *parent)
         line->setFixedHeight(size.height());
     line->setAutoFillBackground(true);
     QPalette colours = line->palette();
-    colours.setColor(QPalette::Window, ink.hairline());
+    colours.setColor(QPalette::Window, ink.colour(QuelboColourRole::hairline));
     line->setPalette(colours);
     return line;
 }
@@ -234,7 +234,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(QRect(0, 5, width(), 1), QuelboChromeColors::current(this).hairline());
+        p.fillRect(QRect(0, 5, width(), 1), QuelboChromeColors::current(this).colour(QuelboColourRole::hairline));
     }
 };
 
@@ -246,13 +246,13 @@ QColor tintColour(QuelboResultsGutter::Tint tint, const QuelboChromeColors &ink)
     case QuelboResultsGutter::Tint::red:
         return ink.colour(QuelboColourRole::stop);
     case QuelboResultsGutter::Tint::gold:
-        return ink.palette.gold;
+        return ink.colour(QuelboColourRole::highlight);
     case QuelboResultsGutter::Tint::blue:
-        return ink.palette.blue;
+        return ink.colour(QuelboColourRole::accent);
     case QuelboResultsGutter::Tint::grey:
         break;
     }
-    return ink.secondaryText();
+    return ink.colour(QuelboColourRole::muted);
 }
 
 } // namespace
@@ -447,12 +447,12 @@ void QuelboResultsDock::recolour()
             button->setColors(ink());
     for (QWidget *line : findChildren<QWidget *>(QStringLiteral("dockHairline"))) {
         QPalette colours = line->palette();
-        colours.setColor(QPalette::Window, ink().hairline());
+        colours.setColor(QPalette::Window, ink().colour(QuelboColourRole::hairline));
         line->setPalette(colours);
     }
     if (headerTitle_) {
         QPalette colours = headerTitle_->palette();
-        colours.setColor(QPalette::WindowText, ink().primaryText());
+        colours.setColor(QPalette::WindowText, ink().colour(QuelboColourRole::text));
         headerTitle_->setPalette(colours);
     }
     gutter_.clear(); // the tints follow the colours
@@ -467,7 +467,7 @@ void QuelboResultsDock::buildHeader()
         headerTitle_ = title;
         title->setFont(QuelboStyle::font(QuelboTextSize::body, QFont::DemiBold));
         QPalette colours = title->palette();
-        colours.setColor(QPalette::WindowText, ink().primaryText());
+        colours.setColor(QPalette::WindowText, ink().colour(QuelboColourRole::text));
         title->setPalette(colours);
         headerRow_->addWidget(title);
         const TabGroups groups = tabSurfaces(QuelboResultsSurfaces::allCases());

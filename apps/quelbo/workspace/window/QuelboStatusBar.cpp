@@ -258,7 +258,7 @@ QuelboStatusBar::QuelboStatusBar(Models models, QWidget *parent)
         ink(), [this] { openStatusTarget(); },
         [](QPainter &p, const QRect &r, const BarButton &b) {
             p.setFont(barFont());
-            p.setPen(b.ink().secondaryText());
+            p.setPen(b.ink().colour(QuelboColourRole::muted));
             p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft, QFontMetrics(barFont()).elidedText(b.text(), Qt::ElideRight, r.width()));
         },
         textMeasure, this);
@@ -269,7 +269,7 @@ QuelboStatusBar::QuelboStatusBar(Models models, QWidget *parent)
     resultsButton_ = new BarButton(
         ink(), [this] { models_.layout.showResultsSurface(models_.layout.state().lastResultsSurface); },
         [](QPainter &p, const QRect &r, const BarButton &b) {
-            const QColor blue = b.ink().palette.blue;
+            const QColor blue = b.ink().colour(QuelboColourRole::accent);
             QuelboChromePainting::drawSymbol(p, &b, QRectF(0, r.center().y() - 6, 12, 12), QuelboIcon("chevron.up"), blue, 9);
             p.setFont(barFont());
             p.setPen(blue);
@@ -289,12 +289,12 @@ QuelboStatusBar::QuelboStatusBar(Models models, QWidget *parent)
         ink(), [this] { models_.helper.presentSetup(); },
         [this](QPainter &p, const QRect &r, const BarButton &b) {
             const bool on = models_.helper.state().helperAvailable;
-            QuelboChromePainting::fillRounded(p, r, 5, b.ink().hoverFill());
+            QuelboChromePainting::fillRounded(p, r, 5, b.ink().colour(QuelboColourRole::hover));
             p.setPen(Qt::NoPen);
-            p.setBrush(on ? b.ink().colour(QuelboColourRole::success) : b.ink().tertiaryText());
+            p.setBrush(on ? b.ink().colour(QuelboColourRole::success) : b.ink().colour(QuelboColourRole::faint));
             p.drawEllipse(QRectF(6, r.center().y() - 2.5, 6, 6));
             p.setFont(barFont());
-            p.setPen(b.ink().secondaryText());
+            p.setPen(b.ink().colour(QuelboColourRole::muted));
             p.drawText(r.adjusted(17, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft,
                        on ? QStringLiteral("Helper on") : QStringLiteral("Helper off"));
         },
@@ -317,9 +317,9 @@ QuelboStatusBar::QuelboStatusBar(Models models, QWidget *parent)
         ink(), [this] { openProjectOverview(); },
         [](QPainter &p, const QRect &r, const BarButton &b) {
             QuelboChromePainting::drawSymbol(p, &b, QRectF(0, r.center().y() - 6, 12, 12), QuelboIcon("info.circle"),
-                                             b.ink().secondaryText(), 10);
+                                             b.ink().colour(QuelboColourRole::muted), 10);
             p.setFont(barFont());
-            p.setPen(b.ink().secondaryText());
+            p.setPen(b.ink().colour(QuelboColourRole::muted));
             p.drawText(r.adjusted(16, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
                        QFontMetrics(barFont()).elidedText(b.text(), Qt::ElideMiddle, r.width() - 16));
         },
@@ -336,9 +336,9 @@ QuelboStatusBar::QuelboStatusBar(Models models, QWidget *parent)
         [](QPainter &p, const QRect &r, const BarButton &b) {
             const bool missing = environmentMissing(b.property("status").toString());
             if (missing)
-                QuelboChromePainting::fillRounded(p, r, 5, QuelboChromeColors::withOpacity(b.ink().palette.gold, 0.16));
+                QuelboChromePainting::fillRounded(p, r, 5, QuelboChromeColors::withOpacity(b.ink().colour(QuelboColourRole::highlight), 0.16));
             p.setFont(barFont());
-            p.setPen(missing ? b.ink().palette.gold : b.ink().secondaryText());
+            p.setPen(missing ? b.ink().colour(QuelboColourRole::highlight) : b.ink().colour(QuelboColourRole::muted));
             const QRect inner = missing ? r.adjusted(6, 0, -6, 0) : r;
             p.drawText(inner, Qt::AlignVCenter | Qt::AlignLeft,
                        QFontMetrics(barFont()).elidedText(b.text(), Qt::ElideMiddle, inner.width()));
@@ -353,7 +353,7 @@ QuelboStatusBar::QuelboStatusBar(Models models, QWidget *parent)
 
     for (QWidget *item : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
         QPalette colours = item->palette();
-        colours.setColor(QPalette::WindowText, ink().secondaryText());
+        colours.setColor(QPalette::WindowText, ink().colour(QuelboColourRole::muted));
         item->setPalette(colours);
         item->setFont(barFont());
     }
@@ -400,7 +400,7 @@ void QuelboStatusBar::refresh()
     for (QWidget *item : {static_cast<QWidget *>(version_), static_cast<QWidget *>(caret_), static_cast<QWidget *>(lineEndings_),
                           static_cast<QWidget *>(encoding_), static_cast<QWidget *>(indentation_)}) {
         QPalette colours = item->palette();
-        colours.setColor(QPalette::WindowText, ink().secondaryText());
+        colours.setColor(QPalette::WindowText, ink().colour(QuelboColourRole::muted));
         item->setPalette(colours);
     }
     statusButton_->setText(statusText(s));

@@ -143,7 +143,7 @@ void QuelboToolRail::refresh()
     for (QuelboToolWindowID tool : bottom)
         take(tool, QuelboLeftSlot::bottom);
     static_cast<QuelboWindowIconButton *>(moreButton_)->setColors(ink());
-    static_cast<QuelboWindowIconButton *>(moreButton_)->setColour(ink().secondaryText());
+    static_cast<QuelboWindowIconButton *>(moreButton_)->setColour(ink().colour(QuelboColourRole::muted));
     column << moreButton_;
     QuelboLayoutPlacement::place(*column_, 0, column, Qt::AlignHCenter);
     settings_->setColors(ink());

@@ -1,5 +1,7 @@
 #include "QuelboWorkspaceCard.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -23,8 +25,8 @@ void QuelboWorkspaceCard::paintCard(QPainter &painter, const QRectF &bounds, con
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(bounds, kCornerRadius, kCornerRadius);
-    painter.fillPath(shape, ink.palette.panel);
-    painter.setPen(QPen(ink.hairline(), 1));
+    painter.fillPath(shape, ink.colour(QuelboColourRole::panel));
+    painter.setPen(QPen(ink.colour(QuelboColourRole::hairline), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius - 0.5, kCornerRadius - 0.5);
 }

@@ -5,6 +5,7 @@
 #include "QuelboResultsDock.h"
 #include "QuelboWorkspaceLayoutRules.h"
 
+#include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
 #include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
@@ -138,5 +139,5 @@ void QuelboWorkspaceCentreArea::arrange()
 void QuelboWorkspaceCentreArea::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), ink().palette.canvas);
+    painter.fillRect(rect(), ink().colour(QuelboColourRole::canvas));
 }

@@ -97,10 +97,10 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor label = ink().primaryText();
+        const QColor label = ink().colour(QuelboColourRole::text);
         if (bareSymbol) {
             if (hovering())
-                QuelboChromePainting::fillRounded(p, rect(), 5, ink().hoverFill());
+                QuelboChromePainting::fillRounded(p, rect(), 5, ink().colour(QuelboColourRole::hover));
             QuelboChromePainting::drawSymbol(p, this, rect(), symbol, label, 13);
             return;
         }
@@ -109,7 +109,7 @@ protected:
         if (fill)
             QuelboChromePainting::fillRounded(p, chip, 5, *fill);
         if (hovering())
-            QuelboChromePainting::fillRounded(p, chip, 5, ink().hoverFill());
+            QuelboChromePainting::fillRounded(p, chip, 5, ink().colour(QuelboColourRole::hover));
         int x = 7;
         if (!symbol.isEmpty()) {
             QuelboChromePainting::drawSymbol(p, this, QRectF(x, 0, 13, height()), symbol, label, 11);
@@ -122,7 +122,7 @@ protected:
         p.drawText(QRect(x, 0, width, height()), Qt::AlignVCenter | Qt::AlignLeft,
                    QFontMetrics(font).elidedText(text(), Qt::ElideMiddle, width));
         x += width + 5;
-        QuelboChromePainting::drawSymbol(p, this, QRectF(x, 0, 8, height()), QuelboIcon("chevron.down"), ink().tertiaryText(), 8);
+        QuelboChromePainting::drawSymbol(p, this, QRectF(x, 0, 8, height()), QuelboIcon("chevron.down"), ink().colour(QuelboColourRole::faint), 8);
         if (dot) {
             p.setPen(Qt::NoPen);
             p.setBrush(*dot);
@@ -153,7 +153,7 @@ QWidget *toolbarDivider(const QuelboChromeColors &ink, QWidget *parent)
     line->setGeometry(3, 0, 1, 16);
     line->setAutoFillBackground(true);
     QPalette colours = line->palette();
-    colours.setColor(QPalette::Window, ink.hairline());
+    colours.setColor(QPalette::Window, ink.colour(QuelboColourRole::hairline));
     line->setPalette(colours);
     line->setObjectName(QStringLiteral("toolbarDividerLine"));
     return holder;
@@ -250,7 +250,7 @@ void QuelboWorkspaceToolbar::refresh()
 {
     auto *project = static_cast<MenuChip *>(projectChip_);
     project->setColors(ink());
-    project->fill = QuelboChromeColors::withOpacity(ink().palette.blue, 0.2);
+    project->fill = QuelboChromeColors::withOpacity(ink().colour(QuelboColourRole::accent), 0.2);
     project->apply();
 
     auto *gitChip = static_cast<MenuChip *>(gitChip_);
@@ -260,7 +260,7 @@ void QuelboWorkspaceToolbar::refresh()
         gitChip->bareSymbol = false;
         gitChip->setText(branch);
         const bool changes = models_.gitModel.state().gitStatusNeedsRefresh || !workingTree_.gitChanges().isEmpty();
-        gitChip->dot = changes ? std::optional(ink().palette.gold) : std::nullopt;
+        gitChip->dot = changes ? std::optional(ink().colour(QuelboColourRole::highlight)) : std::nullopt;
         gitChip->setToolTip(QStringLiteral("Git actions \u2014 current branch: ") + branch);
         gitChip->setAccessibleName(QStringLiteral("Git actions for branch ") + branch);
     } else {
@@ -289,11 +289,11 @@ void QuelboWorkspaceToolbar::refresh()
     debugButton_->setColors(ink());
     debugButton_->setEnabled(canRun && models_.helper.state().helperAvailable && !active);
     settingsButton_->setColors(ink());
-    settingsButton_->setColour(ink().primaryText());
+    settingsButton_->setColour(ink().colour(QuelboColourRole::text));
     settingsButton_->setEnabled(surfaces_.canShowApplicationSettings());
     for (QWidget *line : findChildren<QWidget *>(QStringLiteral("toolbarDividerLine"))) {
         QPalette colours = line->palette();
-        colours.setColor(QPalette::Window, ink().hairline());
+        colours.setColor(QPalette::Window, ink().colour(QuelboColourRole::hairline));
         line->setPalette(colours);
     }
     if (!(paintedInk_ == ink())) {
@@ -305,8 +305,8 @@ void QuelboWorkspaceToolbar::refresh()
 void QuelboWorkspaceToolbar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), ink().palette.panel);
-    painter.fillRect(QRectF(0, height() - 1, width(), 1), ink().hairline());
+    painter.fillRect(rect(), ink().colour(QuelboColourRole::panel));
+    painter.fillRect(QRectF(0, height() - 1, width(), 1), ink().colour(QuelboColourRole::hairline));
 }
 
 void QuelboWorkspaceToolbar::runOrStop()

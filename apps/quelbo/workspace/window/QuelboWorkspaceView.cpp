@@ -306,7 +306,7 @@ void QuelboWorkspaceView::resizeEvent(QResizeEvent *event)
 void QuelboWorkspaceView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), ink().palette.canvas);
+    painter.fillRect(rect(), ink().colour(QuelboColourRole::canvas));
 }
 
 void QuelboWorkspaceView::registerActive()

@@ -75,6 +75,23 @@ TEST(StyleColourRoles, TextTonesFollowTheAppearanceAndAccentsFollowTheTheme)
     EXPECT_EQ(QuelboStyle::colour(QuelboColourRole::panel, theme, true), theme.panel);
 }
 
+TEST(StyleColourRoles, SelectionsAreTheirAccentSeenThrough)
+{
+    // A selected row and selected text keep the hue of their accent and let the surface under them show.
+    for (const QuelboAppTheme theme : QuelboAppThemes::allCases())
+        for (const bool dark : {true, false}) {
+            const QuelboPalette palette = QuelboAppThemes::palette(theme);
+            const QColor row = QuelboStyle::colour(QuelboColourRole::selection, palette, dark);
+            const QColor text = QuelboStyle::colour(QuelboColourRole::textSelection, palette, dark);
+            EXPECT_EQ(row.rgb(), QuelboStyle::colour(QuelboColourRole::highlight, palette, dark).rgb()) << int(theme) << dark;
+            EXPECT_EQ(text.rgb(), QuelboStyle::colour(QuelboColourRole::accent, palette, dark).rgb()) << int(theme) << dark;
+            for (const QColor &fill : {row, text}) {
+                EXPECT_GT(fill.alphaF(), 0.0);
+                EXPECT_LT(fill.alphaF(), 1.0);
+            }
+        }
+}
+
 TEST(StyleColourRoles, FixedRolesAreTheSameInEveryThemeAndAppearance)
 {
     // Text on an accent fill keeps its contrast, and a mix toward white or black its direction, in every theme.

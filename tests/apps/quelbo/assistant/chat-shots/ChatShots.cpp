@@ -58,7 +58,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), ink_.palette.canvas);
+        painter.fillRect(rect(), ink_.colour(QuelboColourRole::canvas));
     }
 
 private:

@@ -20,17 +20,17 @@ QuelboChromeColors dark() { return QuelboChromeColors::fromPalette(QuelboAppThem
 TEST(AssistantChipTest, TheAccentShowsOnlyUnderThePointerOfAnEnabledChip)
 {
     const QuelboChromeColors ink = dark();
-    const QColor accent = QuelboChromeColors::withOpacity(ink.palette.blue, 0.2);
+    const QColor accent = QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::accent), 0.2);
     const struct {
         bool hovering;
         bool enabled;
         QColor background;
         QColor title;
     } cases[] = {
-        {false, true, ink.hoverFill(), ink.primaryText()},
-        {true, true, accent, ink.primaryText()},
-        {false, false, ink.hoverFill(), ink.tertiaryText()},
-        {true, false, ink.hoverFill(), ink.tertiaryText()},
+        {false, true, ink.colour(QuelboColourRole::hover), ink.colour(QuelboColourRole::text)},
+        {true, true, accent, ink.colour(QuelboColourRole::text)},
+        {false, false, ink.colour(QuelboColourRole::hover), ink.colour(QuelboColourRole::faint)},
+        {true, false, ink.colour(QuelboColourRole::hover), ink.colour(QuelboColourRole::faint)},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(QuelboAssistantChip::background(ink, c.hovering, c.enabled), c.background) << c.hovering << c.enabled;

@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QLabel>
+#include <QPalette>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -240,7 +241,9 @@ TEST_F(NotebookPreviewTest, CodeIsHighlightedPerAppearance)
     const QString dark = view.highlightedCode(QStringLiteral("def f(): return 'x'"), 0);
     EXPECT_TRUE(dark.contains(QStringLiteral("<span")));
     EXPECT_TRUE(dark.contains(QStringLiteral("&#x27;x&#x27;")) || dark.contains(QStringLiteral("'x'")));
-    view.setColors(QuelboChromeColors::fromPalette(ink.palette, false));
+    QPalette light;
+    light.setColor(QPalette::Window, QColor(236, 236, 236));
+    view.setColors(ink.inAppearance(light));
     EXPECT_EQ(view.renderCache().highlightedPython.size(), 2); // the light key is a new entry
 }
 

@@ -213,7 +213,7 @@ TEST_F(CloudSurfacesTest, GoogleCloudConnectsListsItsResourcesAndPicksAnotherPro
     EXPECT_EQ(resource(columns[0], 0).stateWord, QStringLiteral("Ready"));
     EXPECT_EQ(columns[0]->delegate().dotColour(resource(columns[0], 0)), content::healthyGreen(view.ink()));
     EXPECT_EQ(resource(columns[0], 1).stateWord, QStringLiteral("Not ready"));
-    EXPECT_EQ(columns[0]->delegate().dotColour(resource(columns[0], 1)), view.ink().tertiaryText());
+    EXPECT_EQ(columns[0]->delegate().dotColour(resource(columns[0], 1)), view.ink().colour(QuelboColourRole::faint));
     EXPECT_EQ(columns[0]->resources().index(0).data(Qt::AccessibleTextRole).toString(),
               QStringLiteral("api, ") + resource(columns[0], 0).detail + QStringLiteral(", Ready"));
     ASSERT_EQ(rowCount(columns[1]), 2);
@@ -721,7 +721,7 @@ TEST(CloudStatusViews, RetryLinksOnlyToWebAddressesAndTheBadgeFollowsTheHelper)
 
     QuelboCloudReadOnlyBadge badge;
     badge.setContent(QStringLiteral("Read-only AWS resources"), false, ink);
-    EXPECT_EQ(badge.helperSymbol()->colour(), ink.tertiaryText());
+    EXPECT_EQ(badge.helperSymbol()->colour(), ink.colour(QuelboColourRole::faint));
     badge.setContent(QStringLiteral("Read-only AWS resources"), true, ink);
     EXPECT_EQ(badge.helperSymbol()->colour(), content::healthyGreen(ink));
     EXPECT_EQ(badge.helperLabel()->palette().color(QPalette::WindowText), content::healthyGreen(ink));

@@ -157,7 +157,7 @@ TEST_F(ServicesSurfaceTest, WithoutTheHelperANewSurfaceShowsTheDockerOverviewAnd
     EXPECT_EQ(dashboard->shownCounts(), (QStringList{"0", "0", "0", "0"}));
     EXPECT_EQ(docker().contextLabel()->text(), QStringLiteral("Docker context unavailable"));
     EXPECT_FALSE(docker().engineLabel());
-    EXPECT_EQ(view.sidebar()->helperBadge()->palette().color(QPalette::WindowText), view.ink().tertiaryText());
+    EXPECT_EQ(view.sidebar()->helperBadge()->palette().color(QPalette::WindowText), view.ink().colour(QuelboColourRole::faint));
 
     // Choosing a cloud without the Helper asks nothing of it either.
     view.selectService(QuelboServiceKind::aws);

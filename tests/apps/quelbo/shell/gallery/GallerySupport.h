@@ -42,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 inline void write(const QString &path, const QByteArray &bytes)
@@ -57,10 +58,17 @@ inline void write(const QString &path, const QByteArray &bytes)
 // palette to look at, into build/gallery/light-scale-….
 inline bool lightGallery() { return qEnvironmentVariable("QUELBO_GALLERY_APPEARANCE") == QLatin1String("light"); }
 
+// The gallery is in the theme a user starts with; with QUELBO_GALLERY_THEME
+// naming another (obsidian, pythonBlue, warmGraphite) it is in that one, into
+// build/gallery/<theme>-….
+inline std::optional<QuelboAppTheme> galleryTheme() { return QuelboAppThemes::fromRaw(qEnvironmentVariable("QUELBO_GALLERY_THEME")); }
+
 // build/gallery/scale-1 or scale-1.5, after the screen's scale.
 inline QString galleryFolder()
 {
+    const std::optional<QuelboAppTheme> theme = galleryTheme();
     const QString folder = QStringLiteral(QUELBO_BINARY_DIR "/gallery/") + (lightGallery() ? QStringLiteral("light-") : QString())
+                           + (theme ? QuelboAppThemes::rawValue(*theme) + u'-' : QString())
                            + QStringLiteral("scale-") + QString::number(QGuiApplication::primaryScreen()->devicePixelRatio());
     QDir().mkpath(folder);
     return folder;
@@ -111,6 +119,8 @@ protected:
         QApplication::setStyle(new QuelboAppStyle);
         QuelboSettingsStore::standard().reload();
         QuelboAppFolders::setupAppSupportFolders();
+        if (const std::optional<QuelboAppTheme> theme = galleryTheme())
+            QuelboThemeManager::shared().applyTheme(*theme);
         if (lightGallery()) {
             QPalette palette = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
             palette.setColor(QPalette::Window, QColor(0xf3, 0xf3, 0xf4));

@@ -134,7 +134,7 @@ TEST(GitWorkingTreeDiffViewTest, ChangedSidesAreShadedAndAnAbsentSideStaysClear)
     ASSERT_TRUE(visible(canvas));
     const QImage image = view.grab().toImage();
     const qreal scale = image.devicePixelRatio();
-    const QColor canvasColour = dark().palette.canvas;
+    const QColor canvasColour = dark().colour(QuelboColourRole::canvas);
     const QPoint origin = canvas->mapTo(&view, QPoint(0, 0));
     const auto pixel = [&](double x, double y) { return image.pixelColor(int((origin.x() + x) * scale), int((origin.y() + y) * scale)); };
     // Samples inside the text area, away from the line numbers and the text.

@@ -86,7 +86,7 @@ public:
         font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
         label->setFont(font);
         QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, ink.tertiaryText());
+        palette.setColor(QPalette::WindowText, ink.colour(QuelboColourRole::faint));
         label->setPalette(palette);
         label->setContentsMargins(10, 8, 10, 6);
         column->addWidget(label);
@@ -102,8 +102,8 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(ink_.hairline(), 1));
-        painter.setBrush(ink_.palette.panel);
+        painter.setPen(QPen(ink_.colour(QuelboColourRole::hairline), 1));
+        painter.setBrush(ink_.colour(QuelboColourRole::panel));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     }
 
@@ -118,7 +118,7 @@ QLabel *caption(const QuelboChromeColors &ink, const QString &text)
     font.setPixelSize(10);
     label->setFont(font);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, ink.secondaryText());
+    palette.setColor(QPalette::WindowText, ink.colour(QuelboColourRole::muted));
     label->setPalette(palette);
     return label;
 }
@@ -262,11 +262,11 @@ QWidget *scrollList(const QuelboChromeColors &ink)
         row->setFixedHeight(24);
         row->setContentsMargins(10, 0, 0, 0);
         QPalette palette = row->palette();
-        palette.setColor(QPalette::WindowText, i == 1 ? ink.primaryText() : ink.secondaryText());
+        palette.setColor(QPalette::WindowText, i == 1 ? ink.colour(QuelboColourRole::text) : ink.colour(QuelboColourRole::muted));
         row->setPalette(palette);
         if (i == 1) {
             row->setAutoFillBackground(true);
-            palette.setColor(QPalette::Window, QuelboChromeColors::withOpacity(ink.palette.gold, 0.1));
+            palette.setColor(QPalette::Window, QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::highlight), 0.1));
             row->setPalette(palette);
             auto *edge = new QuelboSelectionEdge(ink, 2, 5, row);
             edge->resize(300, 24);
@@ -356,7 +356,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), ink_.palette.canvas);
+        painter.fillRect(rect(), ink_.colour(QuelboColourRole::canvas));
     }
 
 private:

@@ -289,8 +289,8 @@ TEST(LocalCommandTest, ColoursAndDisabledClicks)
 {
     const QColor tint = Qt::red;
     EXPECT_EQ(QuelboLocalCommand::labelColour(kColors, true, tint), tint);
-    EXPECT_EQ(QuelboLocalCommand::labelColour(kColors, true, std::nullopt), kColors.primaryText());
-    EXPECT_EQ(QuelboLocalCommand::labelColour(kColors, false, tint), kColors.tertiaryText());
+    EXPECT_EQ(QuelboLocalCommand::labelColour(kColors, true, std::nullopt), kColors.colour(QuelboColourRole::text));
+    EXPECT_EQ(QuelboLocalCommand::labelColour(kColors, false, tint), kColors.colour(QuelboColourRole::faint));
     int calls = 0;
     QuelboLocalCommand disabled("Add", QuelboIcon("plus"), kColors, false, tint, [&] { ++calls; });
     disabled.resize(disabled.sizeHint());
@@ -342,7 +342,7 @@ TEST(SelectionEdgeTest, PassesClicksThrough)
     EXPECT_TRUE(edge.testAttribute(Qt::WA_TransparentForMouseEvents));
     edge.resize(100, 24);
     const QImage image = edge.grab().toImage();
-    EXPECT_EQ(image.pixelColor(1, 12).rgb(), kColors.palette.gold.rgb()) << "the leading strip is gold";
+    EXPECT_EQ(image.pixelColor(1, 12).rgb(), kColors.colour(QuelboColourRole::highlight).rgb()) << "the leading strip is gold";
     EXPECT_EQ(image.pixelColor(50, 12).alpha(), 0) << "the rest is clear";
 }
 
@@ -355,15 +355,16 @@ TEST(InkTest, TonesFollowTheAppearance)
     light.setColor(QPalette::Window, QColor(236, 236, 236));
     const QuelboChromeColors darkColors = QuelboChromeColors::make(palette, dark);
     EXPECT_TRUE(darkColors.isDark);
-    EXPECT_EQ(darkColors.palette, palette);
-    EXPECT_EQ(darkColors.primaryText(), QColor::fromRgbF(1, 1, 1, 0.88f));
-    EXPECT_EQ(darkColors.hairline(), QColor::fromRgbF(1, 1, 1, 0.085f));
+    EXPECT_EQ(darkColors, QuelboChromeColors::fromPalette(palette, true)) << "a dark window keeps the theme as it is";
+    EXPECT_EQ(darkColors.colour(QuelboColourRole::text), QColor::fromRgbF(1, 1, 1, 0.88f));
+    EXPECT_EQ(darkColors.colour(QuelboColourRole::hairline), QColor::fromRgbF(1, 1, 1, 0.085f));
     const QuelboChromeColors lightColors = QuelboChromeColors::make(palette, light);
     EXPECT_FALSE(lightColors.isDark);
-    EXPECT_EQ(lightColors.primaryText(), QColor::fromRgbF(0, 0, 0, 0.88f));
-    EXPECT_EQ(lightColors.palette.blue, palette.blue);
-    EXPECT_LT(lightColors.palette.gold.lightness(), palette.gold.lightness());
-    EXPECT_EQ(lightColors.palette.panel, QColor(236, 236, 236));
+    EXPECT_EQ(lightColors.colour(QuelboColourRole::text), QColor::fromRgbF(0, 0, 0, 0.88f));
+    EXPECT_EQ(lightColors.colour(QuelboColourRole::accent), palette.blue);
+    EXPECT_LT(lightColors.colour(QuelboColourRole::highlight).lightness(), palette.gold.lightness());
+    EXPECT_EQ(lightColors.colour(QuelboColourRole::panel), QColor(236, 236, 236));
+    EXPECT_EQ(darkColors.inAppearance(light), lightColors);
 }
 
 TEST(RailDividerTest, IsASeparatorToAssistiveTechnologies)

@@ -45,7 +45,7 @@ TEST(CoverageSurfaceRules, BandsSummaryAndLocations)
         EXPECT_EQ(QuelboCoverageSurface::band(percent), band) << percent;
     const QuelboChromeColors ink = QuelboChromeColors::fromPalette(QuelboPalette{});
     EXPECT_EQ(QuelboCoverageSurface::percentColour(80, ink), ink.colour(QuelboColourRole::success));
-    EXPECT_EQ(QuelboCoverageSurface::percentColour(50, ink), ink.palette.gold);
+    EXPECT_EQ(QuelboCoverageSurface::percentColour(50, ink), ink.colour(QuelboColourRole::highlight));
     EXPECT_EQ(QuelboCoverageSurface::percentColour(49, ink), ink.colour(QuelboColourRole::error));
 
     EXPECT_EQ(QuelboCoverageSurface::coverageSummary({}), "Coverage");

@@ -204,7 +204,7 @@ TEST_F(DebugSurfaceTest, HeaderFitsItsWidthAndEvaluatesOnlyText)
     // Blanks enable the button but send nothing; the field keeps them.
     QLineEdit *field = surface.expressionField();
     EXPECT_FALSE(surface.evaluateButton()->isEnabled());
-    EXPECT_EQ(surface.evaluateButton()->shownColour(), surface.ink().tertiaryText());
+    EXPECT_EQ(surface.evaluateButton()->shownColour(), surface.ink().colour(QuelboColourRole::faint));
     field->setText("   ");
     EXPECT_TRUE(surface.evaluateButton()->isEnabled());
     QTest::keyClick(field, Qt::Key_Return);
@@ -230,7 +230,7 @@ TEST_F(DebugSurfaceTest, TheVisualBodyKeepsALightAppearance)
     window.show();
     QTest::qWait(300); // palette changes and the refreshes they schedule
     EXPECT_FALSE(body->ink().isDark);
-    const QColor canvas = body->ink().palette.canvas;
+    const QColor canvas = body->ink().colour(QuelboColourRole::canvas);
     EXPECT_EQ(canvas, QColor(0xF3, 0xF3, 0xF4).darker(106));
     EXPECT_EQ(body->grab().toImage().pixelColor(20, body->height() - 4).rgb(), canvas.rgb());
 }

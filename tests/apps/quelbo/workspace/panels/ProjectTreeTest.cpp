@@ -278,14 +278,14 @@ TEST(ProjectRowTest, StatusBadgeAndColoursFollowTheFirstRuleThatApplies)
         QColor colour;
     };
     const QList<Case> cases{
-        {QStringLiteral(" M"), false, "Modified, not committed", "M", ink.palette.gold},
+        {QStringLiteral(" M"), false, "Modified, not committed", "M", ink.colour(QuelboColourRole::highlight)},
         {QStringLiteral("??"), false, "Untracked by Git", "U", QuelboProjectRow::green()},
         {QStringLiteral(" D"), false, "Deleted, not committed", "D", QuelboProjectRow::red()},
         {QStringLiteral("A "), false, "Added, not committed", "A", QuelboProjectRow::green()},
-        {QStringLiteral("R "), false, "Renamed, not committed", "R", ink.palette.gold},
-        {QStringLiteral("UU"), false, "Modified, not committed", "M", ink.palette.gold},
+        {QStringLiteral("R "), false, "Renamed, not committed", "R", ink.colour(QuelboColourRole::highlight)},
+        {QStringLiteral("UU"), false, "Modified, not committed", "M", ink.colour(QuelboColourRole::highlight)},
         {QStringLiteral("AD"), false, "Deleted, not committed", "D", QuelboProjectRow::red()},
-        {QStringLiteral("??"), true, "Modified, not saved", "M*", ink.palette.gold},
+        {QStringLiteral("??"), true, "Modified, not saved", "M*", ink.colour(QuelboColourRole::highlight)},
     };
     for (const Case &c : cases) {
         QuelboProjectRow row{{QUrl::fromLocalFile("/p/main.py"), false, std::nullopt}, 1, ink, false, false,
@@ -295,7 +295,7 @@ TEST(ProjectRowTest, StatusBadgeAndColoursFollowTheFirstRuleThatApplies)
         EXPECT_EQ(*row.badgeColour(), c.colour) << c.status->toStdString();
         EXPECT_EQ(row.tooltip(), QStringLiteral("main.py \u2014 ") + c.text);
         EXPECT_EQ(row.accessibilityLabel(), QStringLiteral("main.py, ") + c.text);
-        EXPECT_EQ(row.nameColour(), ink.palette.gold);
+        EXPECT_EQ(row.nameColour(), ink.colour(QuelboColourRole::highlight));
     }
     QuelboProjectRow clean{{QUrl::fromLocalFile("/p/README"), false, std::nullopt}, 2, ink, false, false, std::nullopt, false, {}};
     EXPECT_EQ(clean.tooltip(), QStringLiteral("README"));
@@ -305,7 +305,7 @@ TEST(ProjectRowTest, StatusBadgeAndColoursFollowTheFirstRuleThatApplies)
     QuelboProjectRow folder{{QUrl::fromLocalFile("/p/src"), true, std::nullopt}, 0, ink, false, true,
                             GitChange{" M", "src", std::nullopt}, false, {}};
     EXPECT_FALSE(folder.showsBadge());
-    EXPECT_EQ(folder.nameColour(), ink.palette.gold);
+    EXPECT_EQ(folder.nameColour(), ink.colour(QuelboColourRole::highlight));
     EXPECT_EQ(QuelboProjectRow::fileSymbol(QUrl::fromLocalFile("/p/NOTES.MD")), QStringLiteral("doc.richtext"));
     EXPECT_EQ((QuelboProjectEmptyFolderRow{2, ink}.leadingPadding()), 60);
 }

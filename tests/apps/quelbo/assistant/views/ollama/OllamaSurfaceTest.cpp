@@ -203,7 +203,7 @@ TEST_F(OllamaSurfaceTest, NotRunningShowsHowToStartItAndCheckAgainConnects)
     ASSERT_TRUE(connected(surface));
     EXPECT_FALSE(surface.showsSetupCard());
     EXPECT_EQ(surface.splitter()->orientation(), Qt::Vertical);
-    EXPECT_EQ(surface.statusLabel()->colour(), QuelboChromeColors::current(nullptr).secondaryText());
+    EXPECT_EQ(surface.statusLabel()->colour(), QuelboChromeColors::current(nullptr).colour(QuelboColourRole::muted));
 }
 
 TEST_F(OllamaSurfaceTest, APullShowsItsProgressAndMovesTheModelToTheInstalledList)
