@@ -1,4 +1,4 @@
-// links: quelbo_editor_native Qt6::Test
+// links: quelbo_editor_native quelbo_workspace_run Qt6::Test
 // The native editor on a 50,000-line Python file: load to first paint, and
 // keystroke to repaint while typing at the end and in the middle (goal: each
 // keystroke under 16 ms), each beside a plain text widget holding the same
@@ -18,6 +18,7 @@
 #include "apps/quelbo/editor/native/QuelboCodeEditorWidget.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/run/QuelboEmbeddedWorkspaceRuntime.h"
 
 #include <QApplication>
 #include <QDir>
@@ -56,6 +57,7 @@ void writeFile(const QString &name, const QString &text)
 }
 
 struct Editor {
+    QuelboEmbeddedWorkspaceRuntime runtime;
     std::unique_ptr<QuelboWorkspaceModel> model;
     std::unique_ptr<QuelboCodeEditorWidget> editor;
 
@@ -63,7 +65,7 @@ struct Editor {
     explicit Editor(const QString &name = {})
     {
         model = std::make_unique<QuelboWorkspaceModel>(QUrl::fromLocalFile(projectPath()),
-                                                       QuelboWorkspaceServices{.helperClient = &offlineHelperClient()});
+                                                       QuelboWorkspaceServices{.helperClient = &offlineHelperClient(), .runtime = &runtime});
         workspaceParts(*model).editorBridge.activeEngine = QuelboEditorEngine::native;
         editor = std::make_unique<QuelboCodeEditorWidget>(editorModelsOf(*model));
         editor->resize(1000, 800);

@@ -47,6 +47,7 @@
 #include "apps/quelbo/editor/native/QuelboCodeEditorView.h"
 #include "apps/quelbo/editor/native/QuelboCodeEditorWidget.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
+#include "apps/quelbo/workspace/run/QuelboEmbeddedWorkspaceRuntime.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/window/QuelboEditorCard.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceCentreArea.h"
@@ -154,6 +155,7 @@ void spinUntil(Done done)
 
 // A project window's model and the editor view it builds for the selected file.
 struct WebEditor {
+    QuelboEmbeddedWorkspaceRuntime runtime;
     std::unique_ptr<QuelboWorkspaceModel> model;
     std::unique_ptr<QuelboACEWebView> view;
     bool loaded = false;
@@ -161,7 +163,7 @@ struct WebEditor {
     explicit WebEditor(const QString &name)
     {
         model = std::make_unique<QuelboWorkspaceModel>(QUrl::fromLocalFile(projectPath()),
-                                                       QuelboWorkspaceServices{.helperClient = &offlineHelperClient()});
+                                                       QuelboWorkspaceServices{.helperClient = &offlineHelperClient(), .runtime = &runtime});
         workspaceParts(*model).editorTabs.openFile(QUrl::fromLocalFile(projectPath() + u'/' + name));
         view = std::make_unique<QuelboACEWebView>(editorModelsOf(*model));
         QObject::connect(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished, [this] { loaded = true; });

@@ -10,6 +10,7 @@
 // longest time the window's event loop went without turning.
 // Goals: within 3 times the plain program, the longest block under 50 ms.
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
+#include "apps/quelbo/helper_setup/QuelboHelperUpdates.h"
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
 #include "apps/quelbo/shell/ProjectWindowManager.h"
 #include "apps/quelbo/shell/QuelboApplicationController.h"
@@ -101,7 +102,7 @@ Pass runInWindow(QuelboProjectWindow &window, QAction &runCurrentFile)
         longest = std::max(longest, sinceTurn.nsecsElapsed());
         sinceTurn.restart();
         started = started || model.run().isRunning;
-        pass.throughHelper = pass.throughHelper || QuelboHelperClient::shared().activeRunStreamID().has_value();
+        pass.throughHelper = pass.throughHelper || model.helperClient().activeRunStreamID().has_value();
         QuelboRunOutputView *view = shownRunOutput(window);
         if (started && !model.run().isRunning && view && !view->isCatchingUp() && showsLastLine(*view)) {
             view->viewport()->repaint();
@@ -175,14 +176,16 @@ int main(int argc, char **argv)
     QuelboEmbeddedPython::shared().initializePython();
     if (!QuelboEmbeddedPython::shared().isInitialized())
         return 1;
+    QuelboHelperClient helperClient;
+    QuelboHelperUpdates helperUpdates(helperClient);
     QuelboApplicationServices services;
-    services.helperClient = &QuelboHelperClient::shared();
+    services.helperClient = &helperClient;
     services.recentProjects = &recent;
     services.activateProject = [](const QString &) -> std::expected<void, QString> { return {}; };
     QuelboApplicationController delegate(services);
     // As the application does: its runs reach the Helper through its client.
     QuelboEmbeddedPython::shared().setHelperBridge(QuelboEmbeddedPython::helperBridge(delegate.helperClient()));
-    registerWorkspaceSurfaces(delegate.surfaces(), delegate.helperClient());
+    registerWorkspaceSurfaces(delegate.surfaces(), delegate.helperClient(), helperUpdates);
     ProjectWindowManager windows(delegate);
     windows.install(false);
     delegate.openProject(project, scriptPath);

@@ -43,7 +43,8 @@ int main(int argc, char **argv)
     // This tool is already a process of its own: the program runs in it.
     runner.setRunsUserCodeInProcess(true);
     // A project the Helper would run is run through it, as in the application.
-    runner.setHelperBridge(QuelboEmbeddedPython::helperBridge(QuelboHelperClient::shared()));
+    QuelboHelperClient helper;
+    runner.setHelperBridge(QuelboEmbeddedPython::helperBridge(helper));
     runner.initializePython();
     if (!runner.isInitialized()) {
         std::fprintf(stderr, "quelbo-run: the embedded interpreter did not start (are the resources built?)\n");

@@ -16,13 +16,6 @@
 #include <QDir>
 #include <QThreadPool>
 
-QuelboHelperClient &QuelboHelperClient::shared()
-{
-    // Created once, even when first asked from several threads; never destroyed.
-    static QuelboHelperClient *client = new QuelboHelperClient();
-    return *client;
-}
-
 QuelboHelperClient::QuelboHelperClient()
     : QuelboHelperClient(std::make_shared<QuelboHelperSocketTransport>())
 {

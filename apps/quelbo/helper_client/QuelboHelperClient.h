@@ -68,9 +68,8 @@ public:
 
     using HelperStatus = QuelboHelperWire::HelperStatus;
 
-    // The process-wide client, created on first use.
-    static QuelboHelperClient &shared();
-
+    // A client of the user's Helper: the application makes one and hands
+    // it to every window and sheet.
     QuelboHelperClient();
     // A client on a transport of the caller's choosing (tests point it at a fake).
     explicit QuelboHelperClient(std::shared_ptr<QuelboHelperSocketTransport> transport);

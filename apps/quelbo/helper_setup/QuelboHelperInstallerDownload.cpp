@@ -41,12 +41,6 @@ std::expected<void, Error> installFrom(const QString &archive, const QuelboHelpe
 
 } // namespace
 
-QuelboHelperInstallerDownload &QuelboHelperInstallerDownload::shared()
-{
-    static auto *instance = new QuelboHelperInstallerDownload(defaultServices(QuelboHelperClient::shared()));
-    return *instance;
-}
-
 QuelboHelperInstallerDownload::Services QuelboHelperInstallerDownload::defaultServices(QuelboHelperClient &client)
 {
     Services services;

@@ -64,8 +64,7 @@ public:
         int idleTimeoutMs = 60'000;
     };
 
-    // The process's, over the process's Helper client.
-    static QuelboHelperInstallerDownload &shared();
+    // Over the application's Helper client.
     static Services defaultServices(QuelboHelperClient &client);
 
     explicit QuelboHelperInstallerDownload(Services services, QObject *parent = nullptr);

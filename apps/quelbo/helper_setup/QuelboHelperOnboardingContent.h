@@ -30,11 +30,15 @@ struct QuelboHelperOnboardingContent {
         Tone trailingTone = Tone::secondary;
         bool trailingEnabled = true; // the Check for Update button
         double progress = 0;
+
+        bool operator==(const Step &) const = default;
     };
     struct Banner {
         QString text;
         QString symbol;
         enum class Kind { success, failure, information } kind = Kind::information;
+
+        bool operator==(const Banner &) const = default;
     };
     enum class Primary { none, installer, preparation, done, pending };
     struct Footer {

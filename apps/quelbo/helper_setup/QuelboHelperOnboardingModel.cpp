@@ -2,6 +2,7 @@
 
 #include "QuelboHelperInstallerDownload.h"
 #include "QuelboHelperUpdateCoordinator.h"
+#include "QuelboHelperUpdates.h"
 
 #include "apps/quelbo/helper_client/QuelboExternalHelperError.h"
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
@@ -29,11 +30,12 @@ bool isLower(const QString &version, const QString &than)
 
 } // namespace
 
-QuelboHelperOnboardingModel::Services QuelboHelperOnboardingModel::defaultServices(QuelboHelperClient &client)
+QuelboHelperOnboardingModel::Services QuelboHelperOnboardingModel::defaultServices(QuelboHelperClient &client,
+                                                                                  QuelboHelperUpdates &updates)
 {
     Services s;
-    s.updates = &QuelboHelperUpdateCoordinator::shared();
-    s.download = &QuelboHelperInstallerDownload::shared();
+    s.updates = &updates.coordinator();
+    s.download = &updates.download();
     s.projectEnvironment = [&client](const QUrl &project, const std::optional<QString> &custom) {
         return client.async([&client, project, custom]() -> Result<ProjectEnvironment> {
             auto reply = client.environment().projectEnvironment(project, false, custom);

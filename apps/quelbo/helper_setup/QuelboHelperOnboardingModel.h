@@ -17,6 +17,7 @@
 class QuelboHelperClient;
 class QuelboHelperInstallerDownload;
 class QuelboHelperUpdateCoordinator;
+class QuelboHelperUpdates;
 class QuelboProjectStore;
 struct QuelboProjectStructure;
 
@@ -69,7 +70,8 @@ public:
         std::function<void()> markInterpreterModeExplicit;
         std::function<void(int ms, std::function<void()>)> wait;
     };
-    static Services defaultServices(QuelboHelperClient &client);
+    // The requests of the window's client, with the application's updates.
+    static Services defaultServices(QuelboHelperClient &client, QuelboHelperUpdates &updates);
 
     QuelboHelperOnboardingModel(Inputs inputs, Services services, QObject *parent = nullptr);
 

@@ -25,20 +25,15 @@ QFuture<void> finishedFuture()
 
 } // namespace
 
-QuelboHelperUpdateCoordinator &QuelboHelperUpdateCoordinator::shared()
-{
-    static auto *instance = new QuelboHelperUpdateCoordinator(defaultServices(QuelboHelperClient::shared()));
-    return *instance;
-}
-
-QuelboHelperUpdateCoordinator::Services QuelboHelperUpdateCoordinator::defaultServices(QuelboHelperClient &client)
+QuelboHelperUpdateCoordinator::Services QuelboHelperUpdateCoordinator::defaultServices(QuelboHelperClient &client,
+                                                                                      QuelboHelperInstallerDownload &download)
 {
     Services services;
     services.requestStatus = [&client] {
         return client.async([&client] { return client.status(); });
     };
     services.requestLatestRelease = [] { return QuelboHelperMaintenanceClient::latestRelease(); };
-    services.installerDownload = &QuelboHelperInstallerDownload::shared();
+    services.installerDownload = &download;
     services.wait = [](int ms, std::function<void()> then) { QTimer::singleShot(ms, qApp, std::move(then)); };
     services.featureGate = &QuelboHelperFeatureGate::shared();
     return services;

@@ -57,9 +57,8 @@ public:
         std::function<void()> hide;
     };
 
-    // The process's, over the process's Helper client.
-    static QuelboHelperUpdateCoordinator &shared();
-    static Services defaultServices(QuelboHelperClient &client);
+    // Over the application's Helper client and installer download.
+    static Services defaultServices(QuelboHelperClient &client, QuelboHelperInstallerDownload &download);
 
     explicit QuelboHelperUpdateCoordinator(Services services, QObject *parent = nullptr);
     ~QuelboHelperUpdateCoordinator() override;

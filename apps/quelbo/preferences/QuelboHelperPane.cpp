@@ -10,6 +10,7 @@
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/helper_setup/QuelboHelperInstallerDownload.h"
 #include "apps/quelbo/helper_setup/QuelboHelperUpdateCoordinator.h"
+#include "apps/quelbo/helper_setup/QuelboHelperUpdates.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QApplication>
@@ -73,12 +74,12 @@ QWidget *headlineBlock(QLabel *&headline, QLabel *&caption, const QString &title
 
 } // namespace
 
-QuelboHelperPane::Services QuelboHelperPane::defaultServices(QuelboHelperClient &client)
+QuelboHelperPane::Services QuelboHelperPane::defaultServices(QuelboHelperClient &client, QuelboHelperUpdates &updates)
 {
     Services services;
-    services.model = new QuelboHelperPreferenceModel(QuelboHelperPreferenceModel::defaultServices(client));
-    services.installerDownload = &QuelboHelperInstallerDownload::shared();
-    services.presentUpdatePanel = [] { QuelboHelperUpdateCoordinator::shared().presentUpdatePanel(); };
+    services.model = new QuelboHelperPreferenceModel(QuelboHelperPreferenceModel::defaultServices(client, updates));
+    services.installerDownload = &updates.download();
+    services.presentUpdatePanel = [&updates] { updates.coordinator().presentUpdatePanel(); };
     services.confirm = &quelboConfirmDestructiveAction;
     return services;
 }

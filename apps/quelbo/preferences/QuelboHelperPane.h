@@ -11,6 +11,7 @@ class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
 class QuelboHelperClient;
+class QuelboHelperUpdates;
 class QuelboHelperInstallerDownload;
 class QuelboHelperPreferenceModel;
 class QuelboSettingsForm;
@@ -34,7 +35,7 @@ public:
         std::function<void()> presentUpdatePanel;
         Confirm confirm;
     };
-    static Services defaultServices(QuelboHelperClient &client);
+    static Services defaultServices(QuelboHelperClient &client, QuelboHelperUpdates &updates);
 
     explicit QuelboHelperPane(Services services, QWidget *parent = nullptr);
     ~QuelboHelperPane() override;

@@ -43,10 +43,10 @@ QColor stateColor(QuelboMCPPaneState::Kind kind)
 
 } // namespace
 
-QuelboMCPPane::Services QuelboMCPPane::defaultServices(QuelboHelperClient &client)
+QuelboMCPPane::Services QuelboMCPPane::defaultServices(QuelboHelperClient &client, QuelboHelperUpdates &updates)
 {
     Services services;
-    services.model = new QuelboHelperPreferenceModel(QuelboHelperPreferenceModel::defaultServices(client));
+    services.model = new QuelboHelperPreferenceModel(QuelboHelperPreferenceModel::defaultServices(client, updates));
     services.confirm = &quelboConfirmDestructiveAction;
     return services;
 }

@@ -12,6 +12,7 @@ class QPushButton;
 class QToolButton;
 class QuelboCompactLocationView;
 class QuelboHelperClient;
+class QuelboHelperUpdates;
 class QuelboHelperPreferenceModel;
 class QuelboStatusLine;
 
@@ -27,7 +28,7 @@ public:
         QuelboHelperPreferenceModel *model = nullptr; // the pane takes it
         QuelboHelperPane::Confirm confirm;
     };
-    static Services defaultServices(QuelboHelperClient &client);
+    static Services defaultServices(QuelboHelperClient &client, QuelboHelperUpdates &updates);
 
     explicit QuelboMCPPane(Services services, QWidget *parent = nullptr);
     ~QuelboMCPPane() override;

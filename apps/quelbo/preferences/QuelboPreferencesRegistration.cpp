@@ -33,5 +33,7 @@ void registerPreferencePanes(QuelboSettingsPanes &panes, QuelboPreferenceService
     });
     if (!services.helperClient)
         qFatal("The settings panes were registered without a Helper client.");
-    registerHelperAndProviderPanes(panes, *services.helperClient);
+    if (!services.helperUpdates)
+        qFatal("The settings panes were registered without the application's Helper updates.");
+    registerHelperAndProviderPanes(panes, *services.helperClient, *services.helperUpdates);
 }

@@ -7,6 +7,7 @@
 
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/helper_setup/QuelboHelperUpdateCoordinator.h"
+#include "apps/quelbo/helper_setup/QuelboHelperUpdates.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QApplication>
@@ -21,11 +22,12 @@
 using Tone = QuelboStatusLine::Tone;
 using HelperState = QuelboGitHubAccountsModel::HelperState;
 
-QuelboSourceAccountsPane::Services QuelboSourceAccountsPane::defaultServices(QuelboHelperClient &client)
+QuelboSourceAccountsPane::Services QuelboSourceAccountsPane::defaultServices(QuelboHelperClient &client,
+                                                                            QuelboHelperUpdates &updates)
 {
     Services services;
     services.model = new QuelboGitHubAccountsModel(client);
-    services.downloadHelper = [] { QuelboHelperUpdateCoordinator::shared().downloadAndOpenInstaller(); };
+    services.downloadHelper = [&updates] { updates.coordinator().downloadAndOpenInstaller(); };
     services.openURL = [](const QUrl &url) { QDesktopServices::openUrl(url); };
     services.confirm = &quelboConfirmDestructiveAction;
     return services;

@@ -18,6 +18,7 @@ class QPushButton;
 class QVBoxLayout;
 class QuelboGitHubAccountsModel;
 class QuelboHelperClient;
+class QuelboHelperUpdates;
 class QuelboStatusLine;
 
 // The "Source Accounts" settings pane: the GitHub accounts that the GitHub
@@ -36,7 +37,7 @@ public:
         std::function<void(const QUrl &)> openURL;
         QuelboHelperPane::Confirm confirm;
     };
-    static Services defaultServices(QuelboHelperClient &client);
+    static Services defaultServices(QuelboHelperClient &client, QuelboHelperUpdates &updates);
     static QUrl githubCLIURL();
 
     explicit QuelboSourceAccountsPane(Services services, QWidget *parent = nullptr);

@@ -1,6 +1,6 @@
 #include "QuelboLanguageWaitingNote.h"
 
-#include "QuelboCheckerStatusText.h"
+#include "apps/quelbo/foundation/QuelboCheckerStatusText.h"
 #include "QuelboLanguageServerClient.h"
 
 QString QuelboLanguageWaitingNote::text() const

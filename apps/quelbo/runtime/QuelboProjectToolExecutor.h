@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuelboProfilerEntry.h"
+#include "apps/quelbo/project/QuelboProfilerRunResult.h"
 #include "QuelboProjectToolError.h"
 #include "QuelboToolchainCapability.h"
 
@@ -46,14 +46,7 @@ struct TransformResult {
     QString toolLabel;  // "bundled Rope", "bundled Ruff", "project Ruff", "bundled Black", "bundled isort"
 };
 
-struct ProfilerRunResult {
-    QList<QuelboProfilerEntry> entries;
-    QString output;
-    double duration = 0;
-    qint64 totalCalls = 0;
-    qint64 primitiveCalls = 0;
-    qint64 exitCode = 0;
-};
+using ProfilerRunResult = QuelboProfilerRunResult;
 
 // The operations that may ask the Helper are given the client to ask: the
 // window's, so a window (or a test) reaches only the Helper it was given.

@@ -16,6 +16,7 @@
 class QMessageBox;
 class QWidget;
 class QuelboHelperClient;
+class QuelboHelperUpdates;
 class QuelboProjectStore;
 class QuelboWindowRouter;
 class QuelboUpdaterController;
@@ -33,7 +34,7 @@ struct QuelboLaunchStep {
 };
 
 // The two launch phases, in order. The real ones come from
-// QuelboApplicationController::standardLaunchSteps(); tests record the order with their own.
+// QuelboApplicationController::standardLaunchSteps(...); tests record the order with their own.
 struct QuelboLaunchSteps {
     QList<QuelboLaunchStep> willFinish;
     QList<QuelboLaunchStep> didFinish;
@@ -111,7 +112,8 @@ public:
     static std::optional<QString> linkedProjectRefusal(const QString &projectPath);
 
     // ---- Launch and termination --------------------------------------------
-    static QuelboLaunchSteps standardLaunchSteps();
+    // The Helper's update checks start on helperUpdates, which outlives the steps.
+    static QuelboLaunchSteps standardLaunchSteps(QuelboHelperUpdates &helperUpdates);
     void applicationWillFinishLaunching(const QuelboLaunchSteps &steps);
     void applicationDidFinishLaunching(const QuelboLaunchSteps &steps);
     // Quitting begins: the project windows' unsaved edits are settled first

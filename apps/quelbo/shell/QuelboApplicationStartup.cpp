@@ -93,7 +93,7 @@ void presentSetAsideNotice(const QString &text)
 
 } // namespace
 
-QuelboLaunchSteps QuelboApplicationController::standardLaunchSteps()
+QuelboLaunchSteps QuelboApplicationController::standardLaunchSteps(QuelboHelperUpdates &helperUpdates)
 {
     QuelboLaunchSteps steps;
     steps.willFinish = {
@@ -189,7 +189,7 @@ QuelboLaunchSteps QuelboApplicationController::standardLaunchSteps()
         // Starts the updater; "Check for Updates…" follows its first answer.
         {QStringLiteral("updater"), [] { QuelboUpdaterController::shared(); return done(); }},
         // The Helper's status and the release feed, 4 s from now and then on their own.
-        {QStringLiteral("helperUpdates"), [] { startHelperUpdates(); return done(); }},
+        {QStringLiteral("helperUpdates"), [&helperUpdates] { startHelperUpdates(helperUpdates); return done(); }},
         {QStringLiteral("pip"),
          [] {
              QuelboFuture::then(QuelboEmbeddedPython::shared().ensurePipInstalled(), &QuelboEmbeddedPython::shared(),

@@ -18,16 +18,17 @@
 #include "apps/quelbo/workspace/panels/QuelboWorkspacePanels.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
-void registerWorkspaceSurfaces(QuelboWorkspaceSurfaceFactories &factories, QuelboHelperClient &helper)
+void registerWorkspaceSurfaces(QuelboWorkspaceSurfaceFactories &factories, QuelboHelperClient &helper,
+                               QuelboHelperUpdates &updates)
 {
     // One line per workspace part, e.g. `registerWorkspacePanels();`.
     registerWorkspacePanels(factories);
     registerDockSurfaces(factories);
-    registerHelperSetup(factories);
+    registerHelperSetup(factories, updates);
     registerPreferencePanes(QuelboSettingsPanes::shared(), {[] { QuelboFeedbackWindow::show(nullptr); }, [&factories] {
                                 if (factories.showGuide)
                                     factories.showGuide();
-                            }, &helper});
+                            }, &helper, &updates});
     registerProjectViews(factories);
     registerPackagesSurface(factories);
     registerServicesSurface(factories);

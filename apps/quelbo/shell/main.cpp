@@ -14,6 +14,7 @@
 #include "apps/quelbo/shell/QuelboShellLogging.h"
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/helper_client/QuelboPyPIPackageNameSource.h"
+#include "apps/quelbo/helper_setup/QuelboHelperUpdates.h"
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
 
 #include <QApplication>
@@ -102,6 +103,11 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(QUELBO_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("quelbo"));
     QApplication::setStyle(new QuelboAppStyle);
+    // The process's one Helper client, handed from here to every window, and
+    // the one installer download and update coordinator over it. The long
+    // tool work below may still use them while it ends, so they go after it.
+    QuelboHelperClient helperClient;
+    QuelboHelperUpdates helperUpdates(helperClient);
     // Long tool work of no window runs here; it goes after every window.
     const QuelboApplicationThreadPool threadPool;
 
@@ -131,15 +137,14 @@ int main(int argc, char **argv)
     new QuelboFocusLeaveKey(app);
     // From here, work the first window does not need waits until it has settled.
     QuelboStartSettling::begin();
-    // The process's one Helper client, handed from here to every window.
     QuelboApplicationServices services;
-    services.helperClient = &QuelboHelperClient::shared();
+    services.helperClient = &helperClient;
     QuelboApplicationController delegate(services);
     // The process's runs reach the Helper through the same client.
     QuelboEmbeddedPython::shared().setHelperBridge(QuelboEmbeddedPython::helperBridge(delegate.helperClient()));
     // Before the long launch: a quit asked for meanwhile waits for the loop.
     quitOnSignals(app, delegate);
-    const QuelboLaunchSteps steps = QuelboApplicationController::standardLaunchSteps();
+    const QuelboLaunchSteps steps = QuelboApplicationController::standardLaunchSteps(helperUpdates);
     delegate.applicationWillFinishLaunching(steps);
     if (!role)
         ALog(quelboShellLog()).warning(QStringLiteral("[Launch] Running without the single-instance socket: ") + role.error());
@@ -147,7 +152,7 @@ int main(int argc, char **argv)
         ALog(quelboShellLog()).warning(QStringLiteral("[Launch] Running as root: web pages run without the web engine's sandbox."));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quelbo/quelbo.svg")));
 
-    registerWorkspaceSurfaces(delegate.surfaces(), delegate.helperClient());
+    registerWorkspaceSurfaces(delegate.surfaces(), delegate.helperClient(), helperUpdates);
     QuelboPyPIPackageNameSource::installForSharedIndex(QuelboApplicationThreadPool::current());
     ProjectWindowManager windows(delegate);
     delegate.applicationDidFinishLaunching(steps);
@@ -187,5 +192,8 @@ int main(int argc, char **argv)
             session.release();
     }, Qt::DirectConnection);
 #endif
-    return app.exec();
+    const int status = app.exec();
+    // The process's runner outlives main: from here its runs reach no Helper.
+    QuelboEmbeddedPython::shared().setHelperBridge({});
+    return status;
 }

@@ -13,7 +13,7 @@
 #include "apps/quelbo/foundation/QuelboEditorSettings.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
-#include "apps/quelbo/runtime/QuelboCheckerStatusText.h"
+#include "apps/quelbo/foundation/QuelboCheckerStatusText.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboEditorModels.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"

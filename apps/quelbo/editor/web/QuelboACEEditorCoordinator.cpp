@@ -21,7 +21,7 @@
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/foundation/QuelboPageScripts.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
-#include "apps/quelbo/runtime/QuelboCheckerStatusText.h"
+#include "apps/quelbo/foundation/QuelboCheckerStatusText.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboEditorModels.h"
 #include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"

@@ -8,6 +8,7 @@
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboKeyedWidgetRows.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
 
 #include <QApplication>
@@ -125,6 +126,24 @@ QWidget *banner(const Content::Banner &b, const QuelboChromeColors &ink, QWidget
 
 } // namespace
 
+struct QuelboHelperOnboardingDialog::Row {
+    enum class Kind { step, banner, ready };
+    Kind kind = Kind::step;
+    QString key;
+    Content::Step step;
+    Content::Banner banner;
+    // The colours it was drawn in: a new palette draws it again.
+    QuelboChromeColors ink;
+
+    bool operator==(const Row &) const = default;
+};
+
+struct QuelboHelperOnboardingDialog::Rows {
+    QuelboKeyedWidgetRows<Row> keyed;
+};
+
+QuelboHelperOnboardingDialog::~QuelboHelperOnboardingDialog() = default;
+
 QuelboHelperOnboardingDialog::QuelboHelperOnboardingDialog(QuelboHelperOnboardingModel *model, QWidget *parent)
     : QDialog(parent)
     , model_(model)
@@ -179,6 +198,8 @@ QuelboHelperOnboardingDialog::QuelboHelperOnboardingDialog(QuelboHelperOnboardin
     dynamicLayout_ = new QVBoxLayout(dynamic_);
     dynamicLayout_->setContentsMargins(0, 0, 0, 0);
     dynamicLayout_->setSpacing(QuelboSpacing::broad);
+    rows_ = std::make_unique<Rows>(Rows{QuelboKeyedWidgetRows<Row>(
+        *dynamicLayout_, 0, [](const Row &row) { return row.key; }, [this](const Row &row) { return makeRow(row); })});
     column->addWidget(dynamic_);
     column->addStretch(1);
     scroll->setWidget(content);
@@ -309,87 +330,12 @@ QWidget *QuelboHelperOnboardingDialog::makeStaticSections(QWidget *parent)
     return holder;
 }
 
-void QuelboHelperOnboardingDialog::refresh()
+QWidget *QuelboHelperOnboardingDialog::makeRow(const Row &made)
 {
-    const Content content = Content::make(*model_);
-    const QuelboChromeColors ink = QuelboChromeColors::current(this);
-    symbol_->setPixmap(QuelboIcons::pixmap(content.header.symbol, content.header.complete ? QuelboStyle::colour(QuelboColourRole::success) : QuelboStyle::colour(QuelboColourRole::info), 26, this->devicePixelRatioF()));
-    title_->setText(content.header.title);
-    subtitle_->setText(content.header.subtitle);
-    busy_->setVisible(content.header.busy);
-
-    // The steps and banners are made again; the rest stays.
-    while (QLayoutItem *item = dynamicLayout_->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-    const auto addStep = [&](const Content::Step &step) {
-        auto *tile = new Tile(QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::muted), 0.10), QuelboRadius::popup, dynamic_);
-        auto *row = new QHBoxLayout(tile);
-        row->setContentsMargins(QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider);
-        row->setSpacing(QuelboSpacing::wide);
-        row->addWidget(new StepBadge(step.number, step.done, ink, tile), 0, Qt::AlignTop);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(QuelboSpacing::narrow);
-        auto *title = label(step.title, QuelboStyle::font(QuelboTextSize::title, QFont::DemiBold), ink.colour(QuelboColourRole::text), tile);
-        title->setObjectName(QStringLiteral("stepTitle"));
-        auto *detail = label(step.detail, QuelboStyle::font(QuelboTextSize::callout), ink.colour(QuelboColourRole::muted), tile, true);
-        detail->setObjectName(QStringLiteral("stepDetail"));
-        texts->addWidget(title);
-        texts->addWidget(detail);
-        row->addLayout(texts, 1);
-        row->addSpacing(QuelboSpacing::wide);
-        switch (step.trailing) {
-        case Content::Trailing::none:
-            break;
-        case Content::Trailing::text: {
-            auto *text = label(step.trailingText, QuelboStyle::font(QuelboTextSize::callout, step.trailingTone == Content::Tone::secondary ? QFont::Normal : QFont::DemiBold),
-                               toneColour(step.trailingTone, ink), tile);
-            text->setObjectName(QStringLiteral("stepStatus"));
-            row->addWidget(text, 0, Qt::AlignTop);
-            break;
-        }
-        case Content::Trailing::checkForUpdate: {
-            auto *button = new QPushButton(step.trailingText, tile);
-            button->setIcon(QIcon(QuelboIcons::pixmap(QStringLiteral("arrow.clockwise"), ink.colour(QuelboColourRole::text), 12, tile->devicePixelRatioF())));
-            button->setEnabled(step.trailingEnabled);
-            button->setAutoDefault(false);
-            connect(button, &QPushButton::clicked, this, [this] { model_->checkForCompatibleUpdate(); });
-            row->addWidget(button, 0, Qt::AlignTop);
-            break;
-        }
-        case Content::Trailing::progress: {
-            auto *box = new QVBoxLayout;
-            box->setSpacing(QuelboSpacing::narrow);
-            auto *bar = new QProgressBar(tile);
-            bar->setRange(0, 1000);
-            bar->setValue(int(step.progress * 1000));
-            bar->setTextVisible(false);
-            bar->setFixedSize(2 * QuelboControlSize::busyBar, QuelboControlSize::bar);
-            box->addWidget(bar, 0, Qt::AlignRight);
-            box->addWidget(label(step.trailingText, QuelboStyle::font(QuelboTextSize::body, QFont::Medium), ink.colour(QuelboColourRole::muted), tile), 0, Qt::AlignRight);
-            row->addLayout(box);
-            break;
-        }
-        case Content::Trailing::verifying: {
-            auto *bar = new QProgressBar(tile);
-            bar->setRange(0, 0);
-            bar->setTextVisible(false);
-            bar->setFixedSize(QuelboControlSize::busyBar, QuelboControlSize::bar);
-            row->addWidget(bar, 0, Qt::AlignVCenter);
-            row->addWidget(label(step.trailingText, QuelboStyle::font(QuelboTextSize::callout, QFont::DemiBold), ink.colour(QuelboColourRole::text), tile), 0, Qt::AlignTop);
-            break;
-        }
-        }
-        dynamicLayout_->addWidget(tile);
-    };
-    addStep(content.steps.first());
-    for (const Content::Banner &b : content.bannersAfterFirstStep)
-        dynamicLayout_->addWidget(banner(b, ink, dynamic_));
-    for (qsizetype i = 1; i < content.steps.size(); ++i)
-        addStep(content.steps[i]);
-    if (content.ready) {
+    const QuelboChromeColors &ink = made.ink;
+    if (made.kind == Row::Kind::banner)
+        return banner(made.banner, ink, dynamic_);
+    if (made.kind == Row::Kind::ready) {
         auto *tile = new Tile(QuelboChromeColors::withOpacity(QuelboStyle::colour(QuelboColourRole::success), 0.11), QuelboRadius::popup, dynamic_);
         auto *row = new QHBoxLayout(tile);
         row->setContentsMargins(QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider);
@@ -405,10 +351,97 @@ void QuelboHelperOnboardingDialog::refresh()
         texts->addWidget(label(QStringLiteral("The project environment and all declared dependencies are ready."), QuelboStyle::font(QuelboTextSize::callout),
                                ink.colour(QuelboColourRole::muted), tile, true));
         row->addLayout(texts, 1);
-        dynamicLayout_->addWidget(tile);
+        return tile;
     }
-    for (const Content::Banner &b : content.operationBanners)
-        dynamicLayout_->addWidget(banner(b, ink, dynamic_));
+    const Content::Step &step = made.step;
+    auto *tile = new Tile(QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::muted), 0.10), QuelboRadius::popup, dynamic_);
+    auto *row = new QHBoxLayout(tile);
+    row->setContentsMargins(QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider, QuelboSpacing::wider);
+    row->setSpacing(QuelboSpacing::wide);
+    row->addWidget(new StepBadge(step.number, step.done, ink, tile), 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(QuelboSpacing::narrow);
+    auto *title = label(step.title, QuelboStyle::font(QuelboTextSize::title, QFont::DemiBold), ink.colour(QuelboColourRole::text), tile);
+    title->setObjectName(QStringLiteral("stepTitle"));
+    auto *detail = label(step.detail, QuelboStyle::font(QuelboTextSize::callout), ink.colour(QuelboColourRole::muted), tile, true);
+    detail->setObjectName(QStringLiteral("stepDetail"));
+    texts->addWidget(title);
+    texts->addWidget(detail);
+    row->addLayout(texts, 1);
+    row->addSpacing(QuelboSpacing::wide);
+    switch (step.trailing) {
+    case Content::Trailing::none:
+        break;
+    case Content::Trailing::text: {
+        auto *text = label(step.trailingText, QuelboStyle::font(QuelboTextSize::callout, step.trailingTone == Content::Tone::secondary ? QFont::Normal : QFont::DemiBold),
+                           toneColour(step.trailingTone, ink), tile);
+        text->setObjectName(QStringLiteral("stepStatus"));
+        row->addWidget(text, 0, Qt::AlignTop);
+        break;
+    }
+    case Content::Trailing::checkForUpdate: {
+        auto *button = new QPushButton(step.trailingText, tile);
+        button->setIcon(QIcon(QuelboIcons::pixmap(QStringLiteral("arrow.clockwise"), ink.colour(QuelboColourRole::text), 12, tile->devicePixelRatioF())));
+        button->setEnabled(step.trailingEnabled);
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, [this] { model_->checkForCompatibleUpdate(); });
+        row->addWidget(button, 0, Qt::AlignTop);
+        break;
+    }
+    case Content::Trailing::progress: {
+        auto *box = new QVBoxLayout;
+        box->setSpacing(QuelboSpacing::narrow);
+        auto *bar = new QProgressBar(tile);
+        bar->setRange(0, 1000);
+        bar->setValue(int(step.progress * 1000));
+        bar->setTextVisible(false);
+        bar->setFixedSize(2 * QuelboControlSize::busyBar, QuelboControlSize::bar);
+        box->addWidget(bar, 0, Qt::AlignRight);
+        box->addWidget(label(step.trailingText, QuelboStyle::font(QuelboTextSize::body, QFont::Medium), ink.colour(QuelboColourRole::muted), tile), 0, Qt::AlignRight);
+        row->addLayout(box);
+        break;
+    }
+    case Content::Trailing::verifying: {
+        auto *bar = new QProgressBar(tile);
+        bar->setRange(0, 0);
+        bar->setTextVisible(false);
+        bar->setFixedSize(QuelboControlSize::busyBar, QuelboControlSize::bar);
+        row->addWidget(bar, 0, Qt::AlignVCenter);
+        row->addWidget(label(step.trailingText, QuelboStyle::font(QuelboTextSize::callout, QFont::DemiBold), ink.colour(QuelboColourRole::text), tile), 0, Qt::AlignTop);
+        break;
+    }
+    }
+    return tile;
+}
+
+void QuelboHelperOnboardingDialog::refresh()
+{
+    const Content content = Content::make(*model_);
+    const QuelboChromeColors ink = QuelboChromeColors::current(this);
+    symbol_->setPixmap(QuelboIcons::pixmap(content.header.symbol, content.header.complete ? QuelboStyle::colour(QuelboColourRole::success) : QuelboStyle::colour(QuelboColourRole::info), 26, this->devicePixelRatioF()));
+    title_->setText(content.header.title);
+    subtitle_->setText(content.header.subtitle);
+    busy_->setVisible(content.header.busy);
+
+    // The steps, banners and ready row in their order; each is made again
+    // only when what it shows changed, so a button in one the update left
+    // alone keeps the keyboard.
+    QList<Row> rows;
+    const auto step = [&](const Content::Step &shown) {
+        rows.append({Row::Kind::step, QStringLiteral("step %1").arg(shown.number), shown, {}, ink});
+    };
+    const auto banners = [&](const QList<Content::Banner> &shown, const QString &place) {
+        for (qsizetype i = 0; i < shown.size(); ++i)
+            rows.append({Row::Kind::banner, place + QString::number(i), {}, shown.at(i), ink});
+    };
+    step(content.steps.first());
+    banners(content.bannersAfterFirstStep, QStringLiteral("banner after the first step "));
+    for (qsizetype i = 1; i < content.steps.size(); ++i)
+        step(content.steps[i]);
+    if (content.ready)
+        rows.append({Row::Kind::ready, QStringLiteral("ready"), {}, {}, ink});
+    banners(content.operationBanners, QStringLiteral("operation banner "));
+    rows_->keyed.setRows(rows);
 
     const Content::Footer &f = content.footer;
     checkAgain_->setText(f.checkAgainTitle);

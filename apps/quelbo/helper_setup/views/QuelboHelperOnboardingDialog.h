@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QLabel;
 class QuelboSpinner;
 class QPushButton;
@@ -19,6 +21,7 @@ class QuelboHelperOnboardingDialog final : public QDialog {
 public:
     // The dialog owns the model.
     explicit QuelboHelperOnboardingDialog(QuelboHelperOnboardingModel *model, QWidget *parent = nullptr);
+    ~QuelboHelperOnboardingDialog() override;
 
     QuelboHelperOnboardingModel &model() const { return *model_; }
     QPushButton *primaryButton() const { return primary_; }
@@ -39,6 +42,8 @@ private:
     void refresh();
     void askToUninstall();
     QWidget *makeStaticSections(QWidget *parent);
+    struct Row;
+    QWidget *makeRow(const Row &row);
 
     QuelboHelperOnboardingModel *model_;
     bool refreshedOnShow_ = false;
@@ -48,6 +53,9 @@ private:
     QuelboSpinner *busy_;
     QWidget *dynamic_ = nullptr;
     QVBoxLayout *dynamicLayout_;
+    // The steps, banners and ready row, each kept while it shows the same.
+    struct Rows;
+    std::unique_ptr<Rows> rows_;
     QPushButton *checkAgain_;
     QPushButton *uninstall_;
     QPushButton *close_;

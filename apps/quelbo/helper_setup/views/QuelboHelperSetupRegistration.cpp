@@ -5,6 +5,7 @@
 #include "QuelboHelperOnboardingDialog.h"
 #include "apps/quelbo/helper_setup/QuelboHelperOnboardingModel.h"
 #include "apps/quelbo/helper_setup/QuelboHelperUpdateCoordinator.h"
+#include "apps/quelbo/helper_setup/QuelboHelperUpdates.h"
 #include "QuelboHelperUpdatePanel.h"
 
 #include "apps/quelbo/project/QuelboProjectStore.h"
@@ -16,9 +17,10 @@
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "libs/platform/QuelboSettingsStore.h"
 
-void registerHelperSetup(QuelboWorkspaceSurfaceFactories &factories)
+void registerHelperSetup(QuelboWorkspaceSurfaceFactories &factories, QuelboHelperUpdates &updates)
 {
-    factories.helperOnboarding = [](QuelboWorkspaceSession &session, const QuelboChromeColors &, QWidget *parent) -> QDialog * {
+    factories.helperUpdates = &updates;
+    factories.helperOnboarding = [&updates](QuelboWorkspaceSession &session, const QuelboChromeColors &, QWidget *parent) -> QDialog * {
         QuelboWorkspaceModel &model = session.model();
         QuelboHelperOnboardingModel::Inputs inputs;
         inputs.helperAvailable = model.helper().helperAvailable;
@@ -29,25 +31,25 @@ void registerHelperSetup(QuelboWorkspaceSurfaceFactories &factories)
         // gives; otherwise a first install would read as an update.
         if (model.helper().helperRequiredVersion != QuelboHelperStatusModel::baseRequiredVersion)
             inputs.requiredVersion = model.helper().helperRequiredVersion;
-        QuelboHelperOnboardingModel::Services services = QuelboHelperOnboardingModel::defaultServices(model.helperClient());
+        QuelboHelperOnboardingModel::Services services = QuelboHelperOnboardingModel::defaultServices(model.helperClient(), updates);
         QuelboSettingsStore *defaults = &model.defaults();
         services.markInterpreterModeExplicit = [defaults] {
             defaults->setValue(QuelboProjectStore::interpreterModeExplicitDefaultsKey, true);
         };
         return new QuelboHelperOnboardingDialog(new QuelboHelperOnboardingModel(inputs, services), parent);
     };
-    factories.startHelperInstallerDownload = [] { QuelboHelperUpdateCoordinator::shared().downloadAndOpenInstaller(); };
+    factories.startHelperInstallerDownload = [&updates] { updates.coordinator().downloadAndOpenInstaller(); };
 }
 
-void startHelperUpdates()
+void startHelperUpdates(QuelboHelperUpdates &updates)
 {
-    QuelboHelperInstallerDownload::shared().setDestinationChooser(&chooseHelperInstallerDestination);
-    QuelboHelperUpdatePanelWindow::hostPanelsOf(QuelboHelperUpdateCoordinator::shared(), QuelboHelperInstallerDownload::shared());
+    updates.download().setDestinationChooser(&chooseHelperInstallerDestination);
+    QuelboHelperUpdatePanelWindow::hostPanelsOf(updates.coordinator(), updates.download());
     // A Helper that came, went or changed version: every open window reads
     // its status again (the features it offers follow the version).
-    QObject::connect(&QuelboHelperUpdateCoordinator::shared(), &QuelboHelperUpdateCoordinator::helperStatusDidChange, qApp, [] {
+    QObject::connect(&updates.coordinator(), &QuelboHelperUpdateCoordinator::helperStatusDidChange, qApp, [] {
         for (QuelboWorkspaceSession *session : QuelboWorkspaceRegistry::shared().liveWorkspaces())
             session->parts().helperStatus.refreshDependentState();
     });
-    QuelboHelperUpdateCoordinator::shared().startAutomaticChecks();
+    updates.coordinator().startAutomaticChecks();
 }

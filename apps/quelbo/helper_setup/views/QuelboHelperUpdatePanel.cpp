@@ -150,19 +150,27 @@ void QuelboHelperUpdatePanel::refresh()
     setTextColour(subtitle_, ink.colour(QuelboColourRole::muted));
     setTextColour(caption_, ink.colour(QuelboColourRole::muted));
 
-    while (QLayoutItem *item = gridLayout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
+    // The rows are written where they stand: a progress tick changes one
+    // value and remakes nothing.
+    while (gridRows_.size() > content.rows.size()) {
+        const auto [label, value] = gridRows_.takeLast();
+        delete label;
+        delete value;
+    }
+    while (gridRows_.size() < content.rows.size()) {
+        const int row = int(gridRows_.size());
+        gridRows_.append(std::pair(new QLabel(grid_), new QLabel(grid_)));
+        gridLayout_->addWidget(gridRows_.last().first, row, 0);
+        gridLayout_->addWidget(gridRows_.last().second, row, 1);
     }
     for (int row = 0; row < content.rows.size(); ++row) {
-        auto *label = new QLabel(content.rows[row].label, grid_);
+        const auto [label, value] = gridRows_.at(row);
+        label->setText(content.rows[row].label);
         label->setFont(QuelboStyle::font(QuelboTextSize::title));
         setTextColour(label, ink.colour(QuelboColourRole::muted));
-        auto *value = new QLabel(content.rows[row].value, grid_);
+        value->setText(content.rows[row].value);
         value->setFont(QuelboStyle::font(QuelboTextSize::title, content.rows[row].emphasised ? QFont::DemiBold : QFont::Normal));
         setTextColour(value, ink.colour(QuelboColourRole::text));
-        gridLayout_->addWidget(label, row, 0);
-        gridLayout_->addWidget(value, row, 1);
     }
     grid_->setVisible(!content.rows.isEmpty());
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 class QGridLayout;
 class QLabel;
@@ -49,6 +51,9 @@ private:
     QLabel *subtitle_;
     QWidget *grid_;
     QGridLayout *gridLayout_;
+    // The label and value of each row shown, kept and written again on
+    // every refresh; the grid grows or shrinks at its end.
+    QList<std::pair<QLabel *, QLabel *>> gridRows_;
     QWidget *statusRow_;
     QLabel *statusIcon_;
     QLabel *statusText_;

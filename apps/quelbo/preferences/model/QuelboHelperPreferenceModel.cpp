@@ -6,6 +6,7 @@
 #include "apps/quelbo/helper_client/QuelboHelperSocketTransport.h"
 #include "apps/quelbo/helper_setup/QuelboHelperInstallerDownload.h"
 #include "apps/quelbo/helper_setup/QuelboHelperUpdateCoordinator.h"
+#include "apps/quelbo/helper_setup/QuelboHelperUpdates.h"
 #include "libs/helper_protocol/QuelboHelperTextRules.h"
 #include "libs/utilities/QuelboFuture.h"
 #include "libs/utilities/QuelboLog.h"
@@ -37,12 +38,13 @@ bool quelboHelperVersionAtLeast(const QString &version, const QString &minimum)
     return quelboCompareNumericStrings(version, minimum) >= 0;
 }
 
-QuelboHelperPreferenceModel::Services QuelboHelperPreferenceModel::defaultServices(QuelboHelperClient &client)
+QuelboHelperPreferenceModel::Services QuelboHelperPreferenceModel::defaultServices(QuelboHelperClient &client,
+                                                                                  QuelboHelperUpdates &updates)
 {
     Services services;
     services.client = &client;
-    services.coordinator = &QuelboHelperUpdateCoordinator::shared();
-    services.installerDownload = &QuelboHelperInstallerDownload::shared();
+    services.coordinator = &updates.coordinator();
+    services.installerDownload = &updates.download();
     services.wait = [](int ms, std::function<void()> then) { QTimer::singleShot(ms, qApp, std::move(then)); };
     services.helperExecutablePath = QuelboHelperSocketTransport::defaultEndpoint().executablePath;
     return services;

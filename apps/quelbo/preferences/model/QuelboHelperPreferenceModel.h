@@ -13,6 +13,7 @@
 class QuelboHelperClient;
 class QuelboHelperInstallerDownload;
 class QuelboHelperUpdateCoordinator;
+class QuelboHelperUpdates;
 
 // What the Helper and MCP settings panes know about the installed Quelbo
 // Helper, and the Helper actions they offer: refresh, install, the MCP
@@ -56,7 +57,7 @@ public:
         QString helperExecutablePath;
     };
 
-    static Services defaultServices(QuelboHelperClient &client);
+    static Services defaultServices(QuelboHelperClient &client, QuelboHelperUpdates &updates);
 
     explicit QuelboHelperPreferenceModel(Services services, QObject *parent = nullptr);
     ~QuelboHelperPreferenceModel() override;

@@ -14,7 +14,7 @@
 #include "apps/quelbo/helper_client/QuelboHelperSocketTransport.h"
 #include "apps/quelbo/helper_setup/views/QuelboHelperOnboardingDialog.h"
 #include "apps/quelbo/helper_setup/QuelboHelperOnboardingModel.h"
-#include "apps/quelbo/helper_setup/QuelboHelperUpdateCoordinator.h"
+#include "apps/quelbo/helper_setup/QuelboHelperUpdates.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/project/status/QuelboProjectSnapshotFacts.h"
 #include "apps/quelbo/project/status/QuelboProjectStatusStripContent.h"
@@ -58,11 +58,15 @@ QuelboProjectStatusHost::Desktop QuelboProjectStatusHost::standardDesktop(const 
         if (surfaces.showLauncher)
             surfaces.showLauncher();
     };
-    desktop.startHelperInstallerDownload = [] { QuelboHelperUpdateCoordinator::shared().downloadAndOpenInstaller(); };
+    desktop.startHelperInstallerDownload = [&surfaces] {
+        if (surfaces.startHelperInstallerDownload)
+            surfaces.startHelperInstallerDownload();
+    };
     desktop.helperInstalled = [] {
         const QFileInfo program(QuelboHelperSocketTransport::defaultEndpoint().executablePath);
         return program.isFile() && program.isExecutable();
     };
+    desktop.helperUpdates = surfaces.helperUpdates;
     return desktop;
 }
 
@@ -177,7 +181,10 @@ void QuelboProjectStatusHost::presentHelperOnboarding(const std::optional<QStrin
     inputs.projectStore = &model.projectStore();
     inputs.requiredVersion = requiredVersion;
     inputs.requiredCapability = requiredCapability;
-    QuelboHelperOnboardingModel::Services services = QuelboHelperOnboardingModel::defaultServices(model.helperClient());
+    if (!desktop_.helperUpdates)
+        qFatal("A project status host was asked for the Helper set-up without the application's Helper updates.");
+    QuelboHelperOnboardingModel::Services services =
+        QuelboHelperOnboardingModel::defaultServices(model.helperClient(), *desktop_.helperUpdates);
     QuelboSettingsStore *defaults = &model.defaults();
     services.markInterpreterModeExplicit = [defaults] {
         defaults->setValue(QuelboProjectStore::interpreterModeExplicitDefaultsKey, true);

@@ -17,6 +17,7 @@
 
 #include "QuelboProjectOverviewContent.h"
 #include "QuelboProjectOverviewWindow.h"
+class QuelboHelperUpdates;
 class QuelboPackagesController;
 class QuelboWorkspaceSession;
 class QuelboWorkspaceSurfaceFactories;
@@ -39,6 +40,9 @@ public:
         std::function<void()> startHelperInstallerDownload;
         // Whether the Helper program is on this computer (the Helper's folder).
         std::function<bool()> helperInstalled;
+        // What the set-up dialog installs and updates the Helper with; a
+        // host asked for that dialog without them stops at once.
+        QuelboHelperUpdates *helperUpdates = nullptr;
     };
     // The launcher is the one of the window's surface factories.
     static Desktop standardDesktop(const QuelboWorkspaceSurfaceFactories &surfaces);

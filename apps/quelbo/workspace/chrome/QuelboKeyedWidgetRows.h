@@ -1,5 +1,7 @@
 #pragma once
 
+#include "apps/quelbo/workspace/chrome/QuelboLayoutPlacement.h"
+
 #include <QBoxLayout>
 #include <QHash>
 #include <QList>
@@ -59,15 +61,11 @@ public:
         for (const Entry &gone : std::as_const(previous))
             retire(gone.widget);
         // Place each row where it belongs; a widget already there stays put.
-        for (int k = 0; k < order.size(); ++k) {
-            QWidget *widget = entries_.value(order.at(k)).widget;
-            QLayoutItem *at = layout_.itemAt(first_ + k);
-            if (at && at->widget() == widget)
-                continue;
-            layout_.removeWidget(widget);
-            layout_.insertWidget(first_ + k, widget);
-            widget->show();
-        }
+        QList<QWidget *> widgets;
+        widgets.reserve(order.size());
+        for (const Key &key : std::as_const(order))
+            widgets.append(entries_.value(key).widget);
+        QuelboLayoutPlacement::place(layout_, first_, widgets);
         order_ = std::move(order);
     }
 

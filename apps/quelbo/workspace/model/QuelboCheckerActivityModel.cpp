@@ -3,8 +3,7 @@
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperLanguageClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperLanguageRequests.h"
-#include "apps/quelbo/runtime/QuelboCheckerStatusText.h"
-#include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
+#include "apps/quelbo/foundation/QuelboCheckerStatusText.h"
 #include "libs/language_server/QuelboLanguageServerPool.h"
 #include "libs/utilities/QuelboFuture.h"
 
@@ -62,7 +61,7 @@ std::optional<QString> QuelboCheckerActivityModel::statusText() const
 
 void QuelboCheckerActivityModel::setWindowInUse(bool inUse)
 {
-    QuelboLanguageServerClient::setProjectInUse(projectPath_, inUse);
+    QuelboLanguageServerPool::shared().setProjectInUse(projectPath_, inUse);
     windowInUse_ = inUse;
     if (inUse) {
         tellHelperInUse(true);

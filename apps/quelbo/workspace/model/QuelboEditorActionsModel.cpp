@@ -3,11 +3,10 @@
 #include "QuelboActiveEditor.h"
 #include "QuelboToolResultsModel.h"
 #include "QuelboWorkspaceOrder.h"
+#include "QuelboWorkspaceRuntime.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
-#include "apps/quelbo/runtime/QuelboToolchain.h"
-#include "apps/quelbo/runtime/QuelboProjectToolExecutor.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QFileInfo>
@@ -17,7 +16,7 @@
 
 namespace {
 
-using Transform = QuelboProjectToolExecutor::Result<QuelboProjectToolExecutor::TransformResult>;
+using Transform = QuelboWorkspaceRuntime::Result<QuelboWorkspaceRuntime::Transformed>;
 
 bool isPythonFile(const QUrl &url) { return QFileInfo(url.path()).suffix().toLower() == QLatin1String("py"); }
 
@@ -38,19 +37,6 @@ QString editorFailure(const QuelboEditorError &error)
     return error.bridgeError ? QuelboEditorError::errorDescription(*error.bridgeError) : error.description;
 }
 
-// Ruff when the toolchain has it; otherwise the toolchain's own formatter
-// and import sorter, which report the toolchain's unavailable error when
-// they are missing too.
-QFuture<Transform> runTransform(QuelboHelperClient &helper, const QString &text, const QString &filePath,
-                                const QString &projectPath, bool organizesImports,
-                                const std::optional<QString> &customInterpreterPath)
-{
-    if (QuelboToolchain::executablePath(QStringLiteral("ruff")))
-        return QuelboProjectToolExecutor::transformWithRuff(helper, text, filePath, projectPath, organizesImports,
-                                                            customInterpreterPath);
-    return QuelboProjectToolExecutor::formatWithToolchain(text, filePath, projectPath, organizesImports);
-}
-
 // "Ruff" of "bundled Ruff", "Black" of "bundled Black": the tool that found
 // nothing to change.
 QString toolName(const QString &label) { return label.section(u' ', -1); }
@@ -59,12 +45,14 @@ QString toolName(const QString &label) { return label.section(u' ', -1); }
 
 QuelboEditorActionsModel::QuelboEditorActionsModel(const QUrl &projectURL, QuelboActiveEditor &editor,
                                                    QuelboProjectStore &projectStore, QuelboHelperClient &helper,
-                                                   QuelboToolResultsModel &toolResults, Hooks hooks, QObject *parent)
+                                                   QuelboWorkspaceRuntime &runtime, QuelboToolResultsModel &toolResults,
+                                                   Hooks hooks, QObject *parent)
     : QObject(parent)
     , projectURL_(projectURL)
     , editor_(editor)
     , projectStore_(projectStore)
     , helper_(helper)
+    , runtime_(runtime)
     , toolResults_(toolResults)
     , hooks_(std::move(hooks))
 {
@@ -196,11 +184,11 @@ void QuelboEditorActionsModel::optimizeImports(bool organizesImports)
         if (!start)
             return finishEditorTransform(failed(title, editorFailure(start.error())));
         const QString startText = *start;
-        const auto transformed = runTransform(helper_, startText, key, projectURL_.toLocalFile(), organizesImports,
-                                              projectStore_.validatedCustomInterpreterPath());
+        const auto transformed = runtime_.formatCode(helper_, startText, key, projectURL_.toLocalFile(), organizesImports,
+                                                     projectStore_.validatedCustomInterpreterPath());
         QuelboFuture::then(transformed, this, [=, this](const Transform &result) {
             if (!result)
-                return finishEditorTransform(failed(title, result.error().errorDescription()));
+                return finishEditorTransform(failed(title, result.error()));
             applyEditorTransform(title, key, startText, words, result->text, result->toolLabel,
                                  QFileInfo(key).fileName() + QStringLiteral(" already matches ")
                                      + toolName(result->toolLabel) + QStringLiteral(" formatting."));
@@ -224,11 +212,11 @@ void QuelboEditorActionsModel::extractVariable(bool extractsMethod, const QStrin
                 return finishEditorTransform(failed(title, editorFailure(selection.error())));
             if (selection->length < 1)
                 return finishEditorTransform(QStringLiteral("Select an expression or statements before extracting."));
-            const auto extracted = QuelboProjectToolExecutor::extractWithRope(
+            const auto extracted = runtime_.extract(
                 startText, int(selection->location), int(selection->length), key, extractsMethod, name);
             QuelboFuture::then(extracted, this, [=, this](const Transform &result) {
                 if (!result)
-                    return finishEditorTransform(failed(title, result.error().errorDescription()));
+                    return finishEditorTransform(failed(title, result.error()));
                 // Applied even when rope changed nothing.
                 applyEditorTransform(title, key, startText, title.toLower(), result->text, result->toolLabel, std::nullopt);
             });

@@ -12,6 +12,7 @@
 
 class QuelboActiveEditor;
 class QuelboHelperClient;
+class QuelboWorkspaceRuntime;
 class QuelboProjectStore;
 class QuelboToolResultsModel;
 
@@ -44,10 +45,11 @@ public:
         std::function<void(const QString &message)> showError;
     };
 
-    // The transforms ask the window's Helper through helper.
+    // The transforms run through the window's runtime and ask the window's
+    // Helper through helper.
     QuelboEditorActionsModel(const QUrl &projectURL, QuelboActiveEditor &editor, QuelboProjectStore &projectStore,
-                             QuelboHelperClient &helper, QuelboToolResultsModel &toolResults, Hooks hooks,
-                             QObject *parent = nullptr);
+                             QuelboHelperClient &helper, QuelboWorkspaceRuntime &runtime,
+                             QuelboToolResultsModel &toolResults, Hooks hooks, QObject *parent = nullptr);
 
     const State &state() const { return state_; }
 
@@ -89,6 +91,7 @@ private:
     QuelboActiveEditor &editor_;
     QuelboProjectStore &projectStore_;
     QuelboHelperClient &helper_;
+    QuelboWorkspaceRuntime &runtime_;
     QuelboToolResultsModel &toolResults_;
     Hooks hooks_;
     State state_;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/quelbo/runtime/QuelboProfilerEntry.h"
+#include "apps/quelbo/project/QuelboProfilerEntry.h"
 
 #include "libs/utilities/QuelboRowListModel.h"
 

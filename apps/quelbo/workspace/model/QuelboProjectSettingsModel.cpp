@@ -4,11 +4,11 @@
 
 #include "apps/quelbo/feature_host/QuelboHelperStatusModel.h"
 #include "QuelboRunModel.h"
+#include "QuelboWorkspaceRuntime.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
-#include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
 #include "libs/platform/QuelboProjectTrust.h"
 #include "libs/platform/QuelboSettingsStore.h"
 #include "libs/utilities/QuelboFuture.h"
@@ -124,7 +124,7 @@ QFuture<QuelboProjectSettingsHelperStatus> QuelboProjectSettingsModel::refreshHe
     });
     return QuelboFuture::then(answer, this, [this](const Answer &answer) {
         parts_.helperStatus.reportStatus(answer.first && answer.first->isConnected());
-        const QuelboProjectSnapshot snapshot = parts_.projectStore.snapshot(answer.first, answer.second, QuelboEmbeddedPython::projectStoreRuntime());
+        const QuelboProjectSnapshot snapshot = parts_.projectStore.snapshot(answer.first, answer.second, parts_.runtime.projectStoreRuntime());
         parts_.helperStatus.publishSnapshot(snapshot, true);
         return settingsStatus(snapshot);
     });
@@ -176,7 +176,7 @@ QFuture<QuelboProjectSettingsModel::Outcome> QuelboProjectSettingsModel::prepare
             return std::unexpected(prepared.error());
         const auto &[status, environment] = *prepared;
         parts_.helperStatus.reportStatus(true);
-        const QuelboProjectSnapshot snapshot = parts_.projectStore.snapshot(status, environment, QuelboEmbeddedPython::projectStoreRuntime());
+        const QuelboProjectSnapshot snapshot = parts_.projectStore.snapshot(status, environment, parts_.runtime.projectStoreRuntime());
         parts_.helperStatus.publishSnapshot(snapshot, true);
         parts_.helperStatus.setEnvironment(environment);
         return settingsStatus(snapshot);

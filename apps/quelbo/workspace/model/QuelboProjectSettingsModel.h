@@ -18,6 +18,7 @@ class QuelboHelperStatusModel;
 class QuelboProjectStore;
 class QuelboRunModel;
 class QuelboSettingsStore;
+class QuelboWorkspaceRuntime;
 struct QuelboProjectSnapshot;
 
 // A project window's settings: whether the settings dialog shows and at
@@ -51,6 +52,7 @@ public:
         QuelboHelperClient &helperClient;
         QuelboHelperStatusModel &helperStatus;
         QuelboRunModel &runModel;
+        const QuelboWorkspaceRuntime &runtime;
     };
 
     using Outcome = std::expected<QuelboProjectSettingsHelperStatus, QuelboProjectSettingsError>;

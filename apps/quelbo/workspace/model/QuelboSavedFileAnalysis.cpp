@@ -5,12 +5,12 @@
 #include "apps/quelbo/feature_host/QuelboHelperStatusModel.h"
 #include "QuelboToolResultsModel.h"
 #include "QuelboWorkspaceOrder.h"
+#include "QuelboWorkspaceRuntime.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperRunClient.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
-#include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QDir>
@@ -44,13 +44,14 @@ bool belongsTo(const QuelboProjectDiagnostic &diagnostic, const QString &path)
 } // namespace
 
 QuelboSavedFileAnalysis::QuelboSavedFileAnalysis(const QUrl &projectURL, QuelboProjectStore &projectStore,
-                                                 QuelboHelperClient &helperClient,
+                                                 QuelboHelperClient &helperClient, QuelboWorkspaceRuntime &runtime,
                                                  const QuelboHelperStatusModel &helperStatus,
                                                  QuelboToolResultsModel &toolResults, QObject *parent)
     : QObject(parent)
     , projectURL_(projectURL)
     , projectStore_(projectStore)
     , helperClient_(helperClient)
+    , runtime_(runtime)
     , helperStatus_(helperStatus)
     , toolResults_(toolResults)
 {
@@ -168,15 +169,15 @@ void QuelboSavedFileAnalysis::analyze(const QUrl &fileURL, const QUuid &generati
 void QuelboSavedFileAnalysis::analyzeWithLanguageServer(const QString &path, const QUuid &generation,
                                                         const QString &content, bool retryOnFailure)
 {
-    const auto request = QuelboLanguageServerClient::diagnostics(projectURL_.toLocalFile(), path, content);
-    QuelboFuture::then(request, this, [=, this](const QuelboLanguageServerClient::Result<QList<QuelboProjectDiagnostic>> &list) {
+    const auto request = runtime_.diagnostics(projectURL_.toLocalFile(), path, content);
+    QuelboFuture::then(request, this, [=, this](const QuelboWorkspaceRuntime::Result<QList<QuelboProjectDiagnostic>> &list) {
         if (list) {
             mergeDiagnostics(path, generation, *list);
             return finish(QUrl::fromLocalFile(path), generation);
         }
         if (retryOnFailure)
             return analyzeWithLanguageServer(path, generation, content, false);
-        fail(path, generation, list.error().errorDescription());
+        fail(path, generation, list.error());
     });
 }
 

@@ -15,6 +15,7 @@ class QuelboHelperClient;
 class QuelboHelperStatusModel;
 class QuelboProjectStore;
 class QuelboToolResultsModel;
+class QuelboWorkspaceRuntime;
 
 // Post-save analysis: a saved Python file is checked again with pyright one
 // second after its newest save (through the Helper's analyze task in the
@@ -25,9 +26,10 @@ class QuelboToolResultsModel;
 class QuelboSavedFileAnalysis : public QObject {
     Q_OBJECT
 public:
+    // The toolchain's checker answers through runtime when the Helper cannot.
     QuelboSavedFileAnalysis(const QUrl &projectURL, QuelboProjectStore &projectStore, QuelboHelperClient &helperClient,
-                            const QuelboHelperStatusModel &helperStatus, QuelboToolResultsModel &toolResults,
-                            QObject *parent = nullptr);
+                            QuelboWorkspaceRuntime &runtime, const QuelboHelperStatusModel &helperStatus,
+                            QuelboToolResultsModel &toolResults, QObject *parent = nullptr);
 
     // What a failed analysis says: the first non-blank line of its error
     // output, else of its output, else a pointer to the full output.
@@ -57,6 +59,7 @@ private:
     QUrl projectURL_;
     QuelboProjectStore &projectStore_;
     QuelboHelperClient &helperClient_;
+    QuelboWorkspaceRuntime &runtime_;
     const QuelboHelperStatusModel &helperStatus_;
     QuelboToolResultsModel &toolResults_;
     // By standardized path: the sleeping timer and the generation of the

@@ -140,7 +140,7 @@ void QuelboToolResultsModel::failProfiler(const QString &message)
     Q_EMIT changed();
 }
 
-void QuelboToolResultsModel::finishProfiler(const QuelboProjectToolExecutor::ProfilerRunResult &result)
+void QuelboToolResultsModel::finishProfiler(const QuelboProfilerRunResult &result)
 {
     state_.profilerEntries = result.entries;
     QuelboWorkspaceOrder::sortProfilerEntries(state_.profilerEntries);

@@ -6,8 +6,7 @@
 
 #include "apps/quelbo/project/QuelboProjectDiagnostic.h"
 #include "apps/quelbo/project/QuelboProjectTask.h"
-#include "apps/quelbo/runtime/QuelboProfilerEntry.h"
-#include "apps/quelbo/runtime/QuelboProjectToolExecutor.h"
+#include "apps/quelbo/project/QuelboProfilerRunResult.h"
 
 #include <QHash>
 #include <QList>
@@ -92,7 +91,7 @@ public:
     void startProfiler(const QString &status);
     void failProfiler(const QString &message);
     // The profile, its entries in the table's order.
-    void finishProfiler(const QuelboProjectToolExecutor::ProfilerRunResult &result);
+    void finishProfiler(const QuelboProfilerRunResult &result);
     void clearProfiler();
 
     bool isRunning(StoppableTool tool) const;

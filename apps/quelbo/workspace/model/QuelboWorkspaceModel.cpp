@@ -16,11 +16,11 @@
 #include "QuelboDebugSessionModel.h"
 #include "apps/quelbo/feature_host/QuelboWorkspaceEnvironmentOperations.h"
 #include "QuelboWorkspaceDocuments.h"
+#include "QuelboWorkspaceRuntime.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
-#include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
 #include "apps/quelbo/vcs/QuelboLocalHistoryStore.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
 #include "libs/platform/QuelboSettingsStore.h"
@@ -46,6 +46,13 @@ QuelboHelperClient *handedHelperClient(QuelboHelperClient *client)
     return client;
 }
 
+QuelboWorkspaceRuntime *handedRuntime(QuelboWorkspaceRuntime *runtime)
+{
+    if (!runtime)
+        qFatal("A workspace model was made without a runtime: whoever makes the window hands it one.");
+    return runtime;
+}
+
 } // namespace
 
 QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services services, QObject *parent)
@@ -54,6 +61,7 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
     // The folder, standardized.
     , projectURL_(QUrl::fromLocalFile(QuelboTextUtil::standardizedPath(projectURL)))
     , helperClient_(handedHelperClient(services_.helperClient))
+    , runtime_(handedRuntime(services_.runtime))
     , gitModel_(projectURL_, gitHooks())
     , helperStatus_(*helperClient_, helperStatusHooks())
     , runModel_(runHooks())
@@ -84,13 +92,13 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
 
     // 3-4. The window's own project store and the run mode it implies.
     projectStore_ = std::make_unique<QuelboProjectStore>(projectURL_.toLocalFile(), false);
-    editorActions_ = std::make_unique<QuelboEditorActionsModel>(projectURL_, *editorBridge_, *projectStore_, *helperClient_, toolResults_,
-                                                                editorActionsHooks());
-    savedFileAnalysis_ = std::make_unique<QuelboSavedFileAnalysis>(projectURL_, *projectStore_, *helperClient_,
+    editorActions_ = std::make_unique<QuelboEditorActionsModel>(projectURL_, *editorBridge_, *projectStore_, *helperClient_, *runtime_,
+                                                                toolResults_, editorActionsHooks());
+    savedFileAnalysis_ = std::make_unique<QuelboSavedFileAnalysis>(projectURL_, *projectStore_, *helperClient_, *runtime_,
                                                                    helperStatus_, toolResults_);
     checkerActivity_ = std::make_unique<QuelboCheckerActivityModel>(projectURL_.toLocalFile(), *helperClient_);
     projectSettingsModel_ = std::make_unique<QuelboProjectSettingsModel>(
-        projectURL_, QuelboProjectSettingsModel::Parts{*projectStore_, *defaults_, *helperClient_, helperStatus_, runModel_},
+        projectURL_, QuelboProjectSettingsModel::Parts{*projectStore_, *defaults_, *helperClient_, helperStatus_, runModel_, *runtime_},
         projectSettingsHooks());
 
     // 5. The per-project window state; from here on changes are announced.
@@ -183,7 +191,7 @@ QuelboWorkspaceModel::~QuelboWorkspaceModel()
 void QuelboWorkspaceModel::announceProjectInterpreter()
 {
     const auto root = projectStore_->projectRootURL();
-    const auto choice = QuelboEmbeddedPython::shared().interpreterChoice(projectStore_->project, root);
+    const auto choice = runtime_->interpreterChoice(projectStore_->project, root);
     // Requests name the project by the window's folder or by the record's root.
     helperClient_->setProjectInterpreter(projectURL_.toLocalFile(), choice);
     if (root && QDir::cleanPath(*root) != QDir::cleanPath(projectURL_.toLocalFile()))
@@ -310,7 +318,7 @@ QuelboHelperStatusModel::Hooks QuelboWorkspaceModel::helperStatusHooks()
 {
     QuelboHelperStatusModel::Hooks hooks;
     hooks.projectSnapshot = [this](const std::optional<QuelboHelperClient::HelperStatus> &status) {
-        return projectStore_->snapshot(status, std::nullopt, QuelboEmbeddedPython::projectStoreRuntime());
+        return projectStore_->snapshot(status, std::nullopt, runtime_->projectStoreRuntime());
     };
     hooks.helperUnavailable = [this] { terminalsModel_->stopSessions(); };
     hooks.helperAvailable = [this] {

@@ -33,7 +33,7 @@
 #include "apps/quelbo/project/QuelboProjectSnapshot.h"
 #include "apps/quelbo/project/QuelboProjectTask.h"
 #include "apps/quelbo/project/QuelboRunConfiguration.h"
-#include "apps/quelbo/runtime/QuelboProfilerEntry.h"
+#include "apps/quelbo/project/QuelboProfilerEntry.h"
 #include "apps/quelbo/workspace/chrome/QuelboResultsSurface.h"
 #include "apps/quelbo/workspace/chrome/QuelboToolWindowID.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceLayoutModes.h"
@@ -75,19 +75,23 @@ class QuelboTerminalSessionDriver;
 class QuelboSettingsStore;
 class QuelboWorkspaceEnvironmentOperations;
 class QuelboWorkspaceWindowStateStore;
+class QuelboWorkspaceRuntime;
 class QuelboProjectVenvWatcher;
 class QuelboWindowDocuments;
 class QuelboWorkspaceModel;
 struct QuelboProjectWriteHooks;
 
 // What the model reaches outside itself. Every member but the Helper
-// client may be left empty: the process-wide instances (or no one, for the
-// run orchestration's terminal sessions and the environment model's
-// operations) are used.
+// client and the runtime may be left empty: the process-wide instances (or
+// no one, for the run orchestration's terminal sessions and the environment
+// model's operations) are used.
 struct QuelboWorkspaceServices {
     // The window's Helper client, named by whoever makes the window: a model
     // made without one stops at once rather than reach the user's Helper.
     QuelboHelperClient *helperClient = nullptr;
+    // The embedded runtime and toolchain as the window reaches them, named
+    // likewise; it outlives the model.
+    QuelboWorkspaceRuntime *runtime = nullptr;
     QuelboSettingsStore *defaults = nullptr;
     std::function<std::unique_ptr<QuelboDebugSessionModel>()> makeDebugger;
     QuelboTerminalSessionDriver *terminalSessions = nullptr;
@@ -256,6 +260,7 @@ private:
     QUrl projectURL_;
     QuelboSettingsStore *defaults_ = nullptr;
     QuelboHelperClient *helperClient_ = nullptr;
+    QuelboWorkspaceRuntime *runtime_ = nullptr;
     quint64 helperConnectionObserver_ = 0;
     // The Helper's socket as last seen (device, inode and change time; empty
     // for none): a new one means a Helper has come up.

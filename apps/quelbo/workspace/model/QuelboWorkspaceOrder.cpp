@@ -4,7 +4,7 @@
 
 #include "libs/helper_protocol/QuelboHelperTextRules.h"
 #include "apps/quelbo/project/QuelboProjectDiagnostic.h"
-#include "apps/quelbo/runtime/QuelboProfilerEntry.h"
+#include "apps/quelbo/project/QuelboProfilerEntry.h"
 
 #include <algorithm>
 

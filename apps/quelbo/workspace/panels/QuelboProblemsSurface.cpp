@@ -19,7 +19,7 @@
 #include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceRecoveryModel.h"
-#include "apps/quelbo/runtime/QuelboCheckerStatusText.h"
+#include "apps/quelbo/foundation/QuelboCheckerStatusText.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

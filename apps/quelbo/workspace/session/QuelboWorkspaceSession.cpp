@@ -17,9 +17,13 @@
 
 namespace {
 
-// The windows listed in one registry share its workers.
-QuelboWorkspaceServices withRegistryWorkers(QuelboWorkspaceServices services, QuelboWorkspaceRegistry &registry)
+// The windows listed in one registry share its workers; a window given no
+// runtime has the application's embedded one.
+QuelboWorkspaceServices withSessionDefaults(QuelboWorkspaceServices services, QuelboWorkspaceRegistry &registry,
+                                            QuelboWorkspaceRuntime &runtime)
 {
+    if (!services.runtime)
+        services.runtime = &runtime;
     if (!services.localHistoryWorker)
         services.localHistoryWorker = &registry.localHistoryWorker();
     if (!services.projectTreeWorkers)
@@ -47,7 +51,7 @@ QuelboPackagesWindow packagesWindow(QuelboWorkspaceModel &model, const QuelboWor
 
 QuelboWorkspaceSession::QuelboWorkspaceSession(const QUrl &projectURL, Services services)
     : registry_(services.registry ? services.registry : &QuelboWorkspaceRegistry::shared())
-    , model_(std::make_unique<QuelboWorkspaceModel>(projectURL, withRegistryWorkers(std::move(services.model), *registry_)))
+    , model_(std::make_unique<QuelboWorkspaceModel>(projectURL, withSessionDefaults(std::move(services.model), *registry_, runtime_)))
     , parts_(model_->parts(QuelboWorkspacePartsKey()))
 {
     // Both sides attach before the model's first Git and package refreshes

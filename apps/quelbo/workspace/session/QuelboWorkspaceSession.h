@@ -1,6 +1,7 @@
 #pragma once
 
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/run/QuelboEmbeddedWorkspaceRuntime.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
 
 #include <QMetaObject>
@@ -17,6 +18,8 @@ class QuelboWorkspaceRegistry;
 
 // What a session hands to the parts it makes; every member may be left empty.
 struct QuelboWorkspaceSessionServices {
+    // Without a runtime named, the model reaches the application's embedded
+    // one through the session.
     QuelboWorkspaceServices model;
     QuelboRunController::Services execution;
     // The open windows' list; none: the process-wide one.
@@ -77,6 +80,8 @@ public:
 
 private:
     QuelboWorkspaceRegistry *registry_ = nullptr;
+    // Outlives the model it serves.
+    QuelboEmbeddedWorkspaceRuntime runtime_;
     std::unique_ptr<QuelboWorkspaceModel> model_;
     QuelboWorkspaceModelParts parts_;
     QuelboRunController *execution_ = nullptr;

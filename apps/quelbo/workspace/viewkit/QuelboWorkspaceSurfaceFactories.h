@@ -15,6 +15,7 @@
 #include <optional>
 
 class QDialog;
+class QuelboHelperUpdates;
 class QWidget;
 class QuelboWorkspaceSession;
 struct QuelboProjectSnapshot;
@@ -85,6 +86,9 @@ public:
     std::function<void()> showFeedback;
     std::function<void()> showGuide;
     std::function<void()> startHelperInstallerDownload;
+    // The application's Helper installer download and update coordinator,
+    // for the sheets that offer them; it outlives the factories.
+    QuelboHelperUpdates *helperUpdates = nullptr;
     // Gives a window of the workspace other than the project window (a
     // detached panel) the application's menu bar, acting on its session.
     std::function<void(QWidget *window, QuelboWorkspaceSession &)> installMenuBar;

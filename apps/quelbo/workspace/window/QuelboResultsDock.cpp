@@ -12,6 +12,7 @@
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboLayoutPlacement.h"
 #include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
@@ -604,20 +605,16 @@ void QuelboResultsDock::updateGutter()
     if (buttons == gutter_)
         return;
     gutter_ = buttons;
-    // The same buttons, updated and put in this surface's order: a button
-    // under the pointer keeps its hover and nothing is made again.
-    while (QLayoutItem *item = gutterLayout_->takeAt(0))
-        delete item;
-    for (QWidget *widget : gutterColumn_->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-        widget->hide();
+    // The same buttons, updated and put in this surface's order: the button
+    // the user stands on keeps the keyboard, the one under the pointer its
+    // hover, and nothing is made again.
+    QList<QWidget *> shown;
     int dividers = 0;
     for (const auto &spec : buttons) {
         if (spec.isDivider()) {
             if (dividers == gutterDividers_.size())
                 gutterDividers_ << new GutterDivider(gutterColumn_);
-            QWidget *divider = gutterDividers_.at(dividers++);
-            gutterLayout_->addWidget(divider, 0, Qt::AlignHCenter);
-            divider->show();
+            shown << gutterDividers_.at(dividers++);
             continue;
         }
         QuelboWindowIconButton *button = gutterButton(spec.action);
@@ -627,9 +624,15 @@ void QuelboResultsDock::updateGutter()
         button->setHelp(spec.title);
         button->setToolTip(QString());
         button->setProperty("hoverTitle", spec.title);
-        gutterLayout_->addWidget(button, 0, Qt::AlignHCenter);
-        button->show();
+        shown << button;
     }
+    QuelboLayoutPlacement::place(*gutterLayout_, 0, shown, Qt::AlignHCenter);
+    // Only what this surface does without leaves.
+    for (QWidget *widget : gutterColumn_->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (!shown.contains(widget)) {
+            gutterLayout_->removeWidget(widget);
+            widget->hide();
+        }
 }
 
 void QuelboResultsDock::rebuildContent()

@@ -7,6 +7,7 @@
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboRailButton.h"
+#include "apps/quelbo/workspace/chrome/QuelboLayoutPlacement.h"
 #include "apps/quelbo/workspace/chrome/QuelboRailDivider.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
 #include "apps/quelbo/workspace/model/QuelboLayoutModel.h"
@@ -84,6 +85,11 @@ QuelboToolRail::QuelboToolRail(Models models, QWidget *parent)
     settings_ = new QuelboRailButton(QuelboIcon("wrench.and.screwdriver"), QStringLiteral("Project Settings"), ink(), false, false,
                                      false, [this] { QuelboWorkspaceOperations::showProjectSettings(models_.projectSettings); }, this);
     connect(more_, &QMenu::aboutToShow, this, &QuelboToolRail::rebuildMenu);
+    // The tool buttons, the divider and the More button go above these;
+    // Project Settings stays at the foot.
+    column_->addStretch(1);
+    column_->addSpacing(QuelboSpacing::regular);
+    column_->addWidget(settings_, 0, Qt::AlignHCenter);
     refreshNow();
 }
 
@@ -114,35 +120,35 @@ void QuelboToolRail::refresh()
     builtInk_ = ink();
     shown_ = top + bottom;
 
-    while (column_->count())
-        delete column_->takeAt(0);
+    // The buttons stay and move into place, so the one the user stands on
+    // keeps the keyboard.
     for (auto [tool, button] : buttons_.asKeyValueRange())
-        if (!shown_.contains(tool))
+        if (!shown_.contains(tool)) {
+            column_->removeWidget(button);
             button->hide();
-    auto place = [&](QuelboToolWindowID tool, QuelboLeftSlot slot) {
+        }
+    QList<QWidget *> column;
+    auto take = [&](QuelboToolWindowID tool, QuelboLeftSlot slot) {
         auto *button = buttons_.value(tool);
         const ButtonState state = buttonState(tool, slot, layout.leftTopTool, layout.leftBottomTool, layout.focusedLeftSlot);
         button->setColors(ink());
         button->setOpen(state.isOpen);
         button->setActive(state.isActive);
-        column_->addWidget(button, 0, Qt::AlignHCenter);
-        button->show();
+        column << button;
     };
     for (QuelboToolWindowID tool : top)
-        place(tool, QuelboLeftSlot::top);
+        take(tool, QuelboLeftSlot::top);
     static_cast<QuelboRailDivider *>(divider_)->setColors(ink());
-    column_->addWidget(divider_, 0, Qt::AlignHCenter);
+    column << divider_;
     for (QuelboToolWindowID tool : bottom)
-        place(tool, QuelboLeftSlot::bottom);
+        take(tool, QuelboLeftSlot::bottom);
     static_cast<QuelboWindowIconButton *>(moreButton_)->setColors(ink());
     static_cast<QuelboWindowIconButton *>(moreButton_)->setColour(ink().colour(QuelboColourRole::muted));
-    column_->addWidget(moreButton_, 0, Qt::AlignHCenter);
-    column_->addStretch(1);
-    column_->addSpacing(QuelboSpacing::regular);
+    column << moreButton_;
+    QuelboLayoutPlacement::place(*column_, 0, column, Qt::AlignHCenter);
     settings_->setColors(ink());
     settings_->setOpen(settingsShown);
     settings_->setActive(settingsShown);
-    column_->addWidget(settings_, 0, Qt::AlignHCenter);
     update();
 }
 

@@ -5,8 +5,6 @@
 
 #include <QJsonDocument>
 
-#include <thread>
-
 namespace {
 
 TEST(HelperReplyPolicy, StatusTable)
@@ -190,19 +188,14 @@ TEST_F(HelperClientTest, GitHubRequests)
     EXPECT_EQ(slow.error().code, Code::unavailable);
 }
 
-TEST(HelperClientShared, OneInstanceForEveryThread)
+// The application's client speaks to the Helper's service address, with
+// the usual time limit.
+TEST(HelperClientDefaults, AClientOfTheUsersHelperNamesItsService)
 {
-    Client *seen[8] = {};
-    std::vector<std::thread> threads;
-    for (auto &slot : seen)
-        threads.emplace_back([&slot] { slot = &Client::shared(); });
-    for (auto &t : threads)
-        t.join();
-    for (auto *client : seen)
-        EXPECT_EQ(client, seen[0]);
-    EXPECT_EQ(seen[0]->baseURL().toString(), "x-quelbo-helper://service");
-    EXPECT_EQ(seen[0]->timeout(), 3.0);
-    EXPECT_EQ(seen[0]->makeRequest("v1/status", {}, 3).url.path(), "/v1/status");
+    const Client client;
+    EXPECT_EQ(client.baseURL().toString(), "x-quelbo-helper://service");
+    EXPECT_EQ(client.timeout(), 3.0);
+    EXPECT_EQ(client.makeRequest("v1/status", {}, 3).url.path(), "/v1/status");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperPackageClient.h"
 #include "apps/quelbo/helper_client/QuelboPyPIPackageIndex.h"
+#include "support/OfflineHelperClient.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ TEST(PackageNameIndex, LoadsOnceThroughItsLoaderAndFailsWithoutOne)
 TEST(PackageSearch, ValidatesTheQueryAndLinksEachResult)
 {
     Index::shared().setNames({"django", "django-environ", "djangorestframework"});
-    const QuelboHelperClient &client = QuelboHelperClient::shared();
+    const QuelboHelperClient &client = offlineHelperClient();
 
     for (const char *bad : {"", ".django", "_x", "-x", "dj ango", "dj/ango", "dj\u00e4ngo"}) {
         auto refused = client.packages().searchPythonPackages(QString::fromUtf8(bad), 30);

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPromise>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -234,6 +235,35 @@ TEST_F(OnboardingTest, AnOlderHelperThanAFeatureNeedsAsksForTheUpdate)
     EXPECT_EQ(c.footer.primary, Content::Primary::installer);
     EXPECT_EQ(c.footer.primaryTitle, QStringLiteral("Update Helper"));
     EXPECT_TRUE(c.footer.primaryEnabled);
+}
+
+// The steps are kept while they show the same: the Check for Update button
+// the user stands on keeps the keyboard while the dialog asks about an
+// uninstall and the question is turned down.
+TEST_F(OnboardingTest, TheStepTheUserStandsOnKeepsTheKeyboardAcrossAnUpdate)
+{
+    status = running(QStringLiteral("0.2.0"));
+    release = releaseOf(QStringLiteral("0.2.5"));
+    QuelboHelperOnboardingDialog dialog(model(true, QStringLiteral("0.3.0"), QStringLiteral("Terminal")).release());
+    dialog.show();
+    settle(dialog.model());
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QPointer<QPushButton> check;
+    for (QPushButton *button : dialog.findChildren<QPushButton *>())
+        if (button->text() == u"Check for Update")
+            check = button;
+    ASSERT_TRUE(check);
+    check->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), check.data());
+
+    dialog.model().askToUninstall();
+    ASSERT_TRUE(dialog.model().state().showingUninstallConfirmation);
+    dialog.model().answerUninstall(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(check) << "the step was made again";
+    EXPECT_EQ(QApplication::focusWidget(), check.data());
+    EXPECT_TRUE(dialog.shownTexts().contains(QStringLiteral("Update the optional Helper")));
 }
 
 TEST_F(OnboardingTest, UninstallAsksThenReportsTheHelpersAnswer)

@@ -92,7 +92,9 @@ TEST(HelperBridge, RoutedRunStreamsThroughTheHelperClientWithInput)
     QTemporaryDir project;
     declareDependencies(project);
 
-    runner.setHelperBridge(QuelboEmbeddedPython::helperBridge(QuelboHelperClient::shared()));
+    // The application's client of the Helper, played here by the fake.
+    QuelboHelperClient client;
+    runner.setHelperBridge(QuelboEmbeddedPython::helperBridge(client));
     QString output;
     int prompts = 0;
     auto future = runner.runUserCode(
@@ -162,7 +164,9 @@ TEST(HelperBridge, StopEndsTheUsersRunNotTheClientsLatest)
     QTemporaryDir project;
     declareDependencies(project);
 
-    runner.setHelperBridge(QuelboEmbeddedPython::helperBridge(QuelboHelperClient::shared()));
+    // The application's client of the Helper, played here by the fake.
+    QuelboHelperClient client;
+    runner.setHelperBridge(QuelboEmbeddedPython::helperBridge(client));
     QString output;
     auto future = runner.runUserCode(QStringLiteral("while True: print('tick')"), project.path() + "/app.py", std::nullopt, true,
                                      QuelboRunRouting::projectContext(QuelboProject{}, project.path(), std::nullopt),
@@ -173,7 +177,7 @@ TEST(HelperBridge, StopEndsTheUsersRunNotTheClientsLatest)
         if (request.path == QLatin1String("/v1/python/run/start"))
             started = parsed(request.body).value("requestID").toString();
     ASSERT_FALSE(started.isEmpty());
-    QuelboHelperClient::shared().setActiveRunID(QStringLiteral("a-coverage-run"));
+    client.setActiveRunID(QStringLiteral("a-coverage-run"));
     runner.forceStop();
     ASSERT_TRUE(spinUntil([&] { return stopped->load(); }));
     for (const auto &request : fake.requests())

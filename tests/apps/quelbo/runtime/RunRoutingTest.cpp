@@ -292,7 +292,8 @@ TEST(RunRouting, WithNoHelperInstalledTheRealStatusRequestFallsBackToEmbedded)
 {
     QuelboEmbeddedPython &runner = startedRuntime();
     TempHome home;  // an empty runtime folder: no Helper listens, none is installed
-    runner.setHelperBridge(QuelboEmbeddedPython::helperBridge(QuelboHelperClient::shared()));
+    QuelboHelperClient client;
+    runner.setHelperBridge(QuelboEmbeddedPython::helperBridge(client));
     QTemporaryDir dir;
     auto result = awaitResult(runner.runUserCode("print('embedded after all')", dir.path() + "/main.py", std::nullopt,
                                                         true, QuelboRunRouting::projectContext(QuelboProject{}, dir.path(), std::nullopt),
@@ -308,4 +309,5 @@ TEST(RunRouting, WithNoHelperInstalledTheRealStatusRequestFallsBackToEmbedded)
                                                          QuelboRunRouting::projectContext(custom, dir.path(), std::nullopt), {}, {}));
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message, "Quelbo Helper is not running");
+    runner.setHelperBridge(QuelboRunHelperBridge{});
 }

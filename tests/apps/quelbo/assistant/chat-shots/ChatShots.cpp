@@ -4,7 +4,7 @@
 // at Ollama's address: connected and empty, a streamed answer with code, an
 // agent's proposed edit, its review, and the window after approval.
 #include "apps/quelbo/assistant/views/QuelboAssistantChip.h"
-#include "tests/support/OfflineHelperClient.h"
+#include "tests/support/OfflineHelperUpdates.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantComposer.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantReviewStrip.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantTranscriptRow.h"
@@ -199,7 +199,7 @@ int main(int argc, char **argv)
 
     // The places of the window this program makes, as the application fills them.
     const auto surfaces = std::make_shared<QuelboWorkspaceSurfaceFactories>();
-    registerWorkspaceSurfaces(*surfaces, offlineHelperClient());
+    registerWorkspaceSurfaces(*surfaces, offlineHelperClient(), offlineHelperUpdates());
     const QString folder = program.home.path() + QStringLiteral("/Projects/weather-report");
     write(folder + "/stats.py", statsSource);
     write(folder + "/main.py", "from stats import mean\n\nprint(mean([12, 15, 9]))\n");

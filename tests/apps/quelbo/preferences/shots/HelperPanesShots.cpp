@@ -5,6 +5,7 @@
 #include "tests/support/ShotSupport.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
+#include "apps/quelbo/helper_setup/QuelboHelperUpdates.h"
 #include "apps/quelbo/preferences/model/QuelboAIProviderSettingsRequests.h"
 #include "apps/quelbo/preferences/QuelboPreferencesRegistration.h"
 #include "apps/quelbo/preferences/QuelboSettingsPanes.h"
@@ -35,7 +36,11 @@ int main(int argc, char **argv)
         return fd.has_value();
     }, 20000);
 
-    registerPreferencePanes(QuelboSettingsPanes::shared(), QuelboPreferenceServices{.helperClient = &QuelboHelperClient::shared()});
+    // The client of the Helper started above, as the application has it;
+    // the settings window made after them goes first.
+    static QuelboHelperClient client;
+    static QuelboHelperUpdates updates(client);
+    registerPreferencePanes(QuelboSettingsPanes::shared(), QuelboPreferenceServices{.helperClient = &client, .helperUpdates = &updates});
     QuelboSettingsWindow &window = QuelboSettingsWindow::shared();
     const auto shoot = [&](const QString &section, const QString &name, int settleMs) {
         QuelboSettingsWindow::showWindow(QuelboSettingsSections::fromRawValue(section));

@@ -1,5 +1,5 @@
 // The settings window at every section with a pane, written as PNG files.
-#include "support/OfflineHelperClient.h"
+#include "support/OfflineHelperUpdates.h"
 #include "support/ShotSupport.h"
 
 #include "apps/quelbo/preferences/QuelboPreferencesRegistration.h"
@@ -9,7 +9,7 @@
 int main(int argc, char **argv)
 {
     ShotSupport::Program program(argc, argv);
-    registerPreferencePanes(QuelboSettingsPanes::shared(), {.openFeedback = [] {}, .helperClient = &offlineHelperClient()});
+    registerPreferencePanes(QuelboSettingsPanes::shared(), {.openFeedback = [] {}, .helperClient = &offlineHelperClient(), .helperUpdates = &offlineHelperUpdates()});
     QuelboSettingsWindow &window = QuelboSettingsWindow::shared();
     window.present();
     for (QuelboSettingsSection section : QuelboSettingsSections::sidebar()) {

@@ -9,7 +9,7 @@
 #include "apps/quelbo/preferences/QuelboSettingsWindow.h"
 #include "libs/platform/QuelboSecretStore.h"
 #include "support/AwaitFuture.h"
-#include "support/OfflineHelperClient.h"
+#include "support/OfflineHelperUpdates.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -114,7 +114,7 @@ TEST_F(AIProvidersPaneTest, TheKeyControlsFollowTheStoredKey)
 TEST_F(AIProvidersPaneTest, AProviderRequestOpensTheSettingsWindowAtIt)
 {
     QuelboAIProviderSettingsRequests::shared().take();
-    registerHelperAndProviderPanes(QuelboSettingsPanes::shared(), offlineHelperClient());
+    registerHelperAndProviderPanes(QuelboSettingsPanes::shared(), offlineHelperClient(), offlineHelperUpdates());
     QuelboSettingsWindow &window = QuelboSettingsWindow::shared();
     const auto shownProvider = [&]() -> std::optional<ID> {
         auto *pane = qobject_cast<QuelboAIProvidersPane *>(window.currentPane());

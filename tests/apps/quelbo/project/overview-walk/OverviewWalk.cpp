@@ -32,6 +32,7 @@
 #include "apps/quelbo/workspace/window/QuelboWorkspaceView.h"
 #include "libs/platform/QuelboProjectTrust.h"
 #include "tests/apps/helper/StandInHelper.h"
+#include "apps/quelbo/helper_setup/QuelboHelperUpdates.h"
 #include "tests/support/ShotSupport.h"
 
 #include <QAction>
@@ -108,9 +109,10 @@ int main(int argc, char **argv)
     const ShotSupport::Options options = ShotSupport::prepare(app);
     QuelboEmbeddedPython::shared().initializePython();
     // The places of the window this program makes, as the application fills them.
+    QuelboHelperUpdates helperUpdates(helper.client());
     const auto surfaces = std::make_shared<QuelboWorkspaceSurfaceFactories>();
     registerProjectViews(*surfaces);
-    registerHelperSetup(*surfaces);
+    registerHelperSetup(*surfaces, helperUpdates);
     const QString prefix = options.prefix();
 
     const QString project = helper.home.path() + QStringLiteral("/Projects/word-count");

@@ -5,6 +5,7 @@
 
 #include "apps/quelbo/helper_setup/views/QuelboHelperOnboardingDialog.h"
 #include "apps/quelbo/helper_setup/QuelboHelperOnboardingModel.h"
+#include "apps/quelbo/helper_setup/QuelboHelperUpdates.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/project/status/views/QuelboProjectStatusActionSection.h"
 #include "apps/quelbo/project/status/views/QuelboProjectStatusIconButton.h"
@@ -55,8 +56,18 @@ protected:
     void TearDown() override
     {
         host.reset();
+        updates.reset();
         delete projectWindow;
         ServicesTest::TearDown();
+    }
+
+    // The set-up dialog's installer download and update coordinator, over
+    // the window's client, as the application has them.
+    QuelboHelperUpdates &helperUpdates()
+    {
+        if (!updates)
+            updates = std::make_unique<QuelboHelperUpdates>(model.session->model().helperClient());
+        return *updates;
     }
 
     // The host of a window opened on the project, with the desktop played
@@ -68,6 +79,7 @@ protected:
         desktop.openFolder = [this](const QUrl &folder) { openedFolders << folder; };
         desktop.showLauncher = [this] { ++launcherShown; };
         desktop.startHelperInstallerDownload = [this] { ++downloadsStarted; };
+        desktop.helperUpdates = &helperUpdates();
         host = std::make_unique<QuelboProjectStatusHost>(*model.session, desktop);
         projectWindow = new QMainWindow;
         projectWindow->resize(900, 700);
@@ -135,6 +147,7 @@ protected:
         return {};
     }
 
+    std::unique_ptr<QuelboHelperUpdates> updates;
     std::unique_ptr<QuelboProjectStatusHost> host;
     QMainWindow *projectWindow = nullptr;
     QList<QUrl> openedFolders;
@@ -760,6 +773,7 @@ TEST_F(ProjectStatusHostTest, TheHelperFindingStartsTheHelperAndSaysHowItWent)
     host = std::make_unique<QuelboProjectStatusHost>(*model.session, [&] {
         QuelboProjectStatusHost::Desktop desktop;
         desktop.helperInstalled = [&installed] { return installed; };
+        desktop.helperUpdates = &helperUpdates();
         return desktop;
     }());
     helper.stop();

@@ -28,6 +28,7 @@
 #include "libs/platform/QuelboProjectTrust.h"
 #include "libs/platform/QuelboSettingsStore.h"
 #include "tests/apps/helper/StandInHelper.h"
+#include "apps/quelbo/helper_setup/QuelboHelperUpdates.h"
 
 #include <QApplication>
 #include <QDir>
@@ -136,7 +137,8 @@ protected:
                                         "outlook = trend(readings)\nprint('outlook', outlook)\n");
         (void)QuelboProjectTrust::trust(project);
         surfaces = std::make_shared<QuelboWorkspaceSurfaceFactories>();
-        registerWorkspaceSurfaces(*surfaces, helper->client());
+        helperUpdates = new QuelboHelperUpdates(helper->client());
+        registerWorkspaceSurfaces(*surfaces, helper->client(), *helperUpdates);
         QuelboWorkspaceSession::Services services;
         services.surfaces = surfaces;
         // The toolchain as shipped, less the visual debugger's adapter while
@@ -168,6 +170,8 @@ protected:
         window = nullptr;
         session.reset();
         surfaces.reset();
+        delete helperUpdates;
+        helperUpdates = nullptr;
         delete helper;
         helper = nullptr;
     }
@@ -176,6 +180,7 @@ protected:
     QuelboRunController &execution() { return session->execution(); }
 
     static inline StandInHelper *helper = nullptr;
+    static inline QuelboHelperUpdates *helperUpdates = nullptr;
     static inline bool helperStarted = false;
     static inline bool withoutDebugAdapter = false;
     static inline QString project;

@@ -5,6 +5,7 @@
 // region; it lists the controls a pointer can use that Tab never reached.
 // A screenshot of each stop is written beside the report.
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
+#include "apps/quelbo/helper_setup/QuelboHelperUpdates.h"
 #include "apps/quelbo/foundation/QuelboAppStyle.h"
 #include "apps/quelbo/foundation/QuelboDialogFocusReturn.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
@@ -130,8 +131,10 @@ int main(int argc, char **argv)
     ShotSupport::write(project + "/README.md", "# Weather\n");
 
     // The application's own client: the Helper installed above answers it.
-    QuelboApplicationController delegate(QuelboApplicationServices{.helperClient = &QuelboHelperClient::shared()});
-    registerWorkspaceSurfaces(delegate.surfaces(), delegate.helperClient());
+    QuelboHelperClient helperClient;
+    QuelboHelperUpdates helperUpdates(helperClient);
+    QuelboApplicationController delegate(QuelboApplicationServices{.helperClient = &helperClient});
+    registerWorkspaceSurfaces(delegate.surfaces(), delegate.helperClient(), helperUpdates);
     ProjectWindowManager windows(delegate);
     windows.install(false);
     delegate.openProject(project);

@@ -1,7 +1,7 @@
 // A project window and the launcher with their menu bars, each menu shown
 // open in turn, over a temporary home with a small project.
 #include "apps/quelbo/project/QuelboRecentProjectStore.h"
-#include "tests/support/OfflineHelperClient.h"
+#include "tests/support/OfflineHelperUpdates.h"
 #include "apps/quelbo/shell/QuelboApplicationController.h"
 #include "apps/quelbo/shell/ProjectWindowManager.h"
 #include "apps/quelbo/shell/QuelboProjectLauncherWindow.h"
@@ -77,7 +77,7 @@ int main(int argc, char **argv)
     QDir().mkpath(project + "/.git");
 
     QuelboApplicationController delegate(QuelboApplicationServices{.helperClient = &offlineHelperClient()});
-    registerWorkspaceSurfaces(delegate.surfaces(), delegate.helperClient());
+    registerWorkspaceSurfaces(delegate.surfaces(), delegate.helperClient(), offlineHelperUpdates());
     ProjectWindowManager windows(delegate);
     windows.install(false);
     delegate.openProject(project);

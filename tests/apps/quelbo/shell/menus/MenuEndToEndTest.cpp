@@ -1,5 +1,5 @@
 #include "../unit/ShellFixture.h"
-#include "tests/support/OfflineHelperClient.h"
+#include "tests/support/OfflineHelperUpdates.h"
 #include "PrivateDisplay.h"
 
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
@@ -74,7 +74,7 @@ TEST_F(MenuEndToEndChild, CtrlNCreatesTheTypedFileAndTheRunMenuRunsHelloPy)
     services.recentProjects = recent.get();
     services.activateProject = [](const QString &) -> std::expected<void, QString> { return {}; };
     QuelboApplicationController delegate(services);
-    registerWorkspaceSurfaces(delegate.surfaces(), delegate.helperClient());
+    registerWorkspaceSurfaces(delegate.surfaces(), delegate.helperClient(), offlineHelperUpdates());
     ProjectWindowManager windows(delegate);
     windows.install(false);
     delegate.openProject(project);

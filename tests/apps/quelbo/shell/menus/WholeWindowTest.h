@@ -4,7 +4,7 @@
 // window, with every surface it registers, from its menus and keys.
 #include "../../workspace/model/WorkspaceModelFixture.h"
 #include "tests/apps/quelbo/workspace/window/TypingWindow.h"
-#include "tests/support/OfflineHelperClient.h"
+#include "tests/support/OfflineHelperUpdates.h"
 
 #include "apps/quelbo/shell/QuelboWorkspaceSurfaceRegistration.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
@@ -22,7 +22,7 @@ protected:
         WorkspaceModelTest::SetUp();
         TypingWindow::useEditorPage();
         surfaces = std::make_shared<QuelboWorkspaceSurfaceFactories>();
-        registerWorkspaceSurfaces(*surfaces, offlineHelperClient());
+        registerWorkspaceSurfaces(*surfaces, offlineHelperClient(), offlineHelperUpdates());
         write(QStringLiteral("a.py"), firstFile_);
     }
     void TearDown() override

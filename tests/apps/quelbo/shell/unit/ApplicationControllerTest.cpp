@@ -1,5 +1,5 @@
 #include "ShellFixture.h"
-#include "tests/support/OfflineHelperClient.h"
+#include "tests/support/OfflineHelperUpdates.h"
 
 #include "apps/quelbo/shell/QuelboApplicationController.h"
 #include "apps/quelbo/shell/QuelboWindowRouter.h"
@@ -176,9 +176,9 @@ TEST_F(QuelboApplicationControllerTest, LaunchStepsRunInOrderAndAFailureSkipsNot
 TEST_F(QuelboApplicationControllerTest, TheStandardLaunchNamesEveryStepInItsPlace)
 {
     QStringList willFinish, didFinish;
-    for (const auto &step : QuelboApplicationController::standardLaunchSteps().willFinish)
+    for (const auto &step : QuelboApplicationController::standardLaunchSteps(offlineHelperUpdates()).willFinish)
         willFinish.append(step.name);
-    for (const auto &step : QuelboApplicationController::standardLaunchSteps().didFinish)
+    for (const auto &step : QuelboApplicationController::standardLaunchSteps(offlineHelperUpdates()).didFinish)
         didFinish.append(step.name);
     EXPECT_EQ(willFinish, (QStringList{"theme", "appearance", "logger", "applicationSupport", "abandonedTemporaries", "bookmarks",
                                        "projectPackageFolder", "projectStore", "editorModes", "interpreter", "sampleFile"}));

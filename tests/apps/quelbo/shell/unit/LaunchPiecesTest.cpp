@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "tests/support/OfflineHelperUpdates.h"
 
 #include "apps/quelbo/shell/QuelboApplicationController.h"
 #include "apps/quelbo/shell/QuelboDesktopEntry.h"
@@ -97,7 +98,7 @@ TEST_F(LaunchPiecesTest, AppLaunchedSurvivesTheProductionThreshold)
 {
     QStringList lines;
     ALog().setObserver([&lines](const QuelboLogEntry &entry) { lines.append(entry.message); });
-    stepNamed(QuelboApplicationController::standardLaunchSteps().willFinish, "logger").run();
+    stepNamed(QuelboApplicationController::standardLaunchSteps(offlineHelperUpdates()).willFinish, "logger").run();
     ALog().setObserver(std::nullopt);
     ALog().configure(QuelboAppEnvironment::dev);
     EXPECT_TRUE(lines.contains("App launched"));

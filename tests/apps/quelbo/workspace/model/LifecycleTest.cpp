@@ -46,12 +46,16 @@ TEST_F(WorkspaceModelTest, OpensMainBeforeReadmeAndNothingInAnEmptyProject)
     EXPECT_FALSE(workspaceParts(*model).documentState.isDirty());
 }
 
-// A window's model made without its Helper client stops at once, so a test
-// that forgets its fake never reaches the user's Helper.
-TEST_F(WorkspaceModelTest, AModelMadeWithoutAHelperClientStopsAtOnce)
+// A window's model made without its Helper client or its runtime stops at
+// once, so a test that forgets either never reaches the user's Helper or a
+// runtime nobody chose.
+TEST_F(WorkspaceModelTest, AModelMadeWithoutAHelperClientOrARuntimeStopsAtOnce)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(QuelboWorkspaceModel(QUrl::fromLocalFile(projectPath), QuelboWorkspaceServices{}), "without a Helper client");
+    EXPECT_DEATH(QuelboWorkspaceModel(QUrl::fromLocalFile(projectPath), QuelboWorkspaceServices{.runtime = &runtime}),
+                 "without a Helper client");
+    EXPECT_DEATH(QuelboWorkspaceModel(QUrl::fromLocalFile(projectPath), QuelboWorkspaceServices{.helperClient = client.get()}),
+                 "without a runtime");
 }
 
 TEST_F(WorkspaceModelTest, WindowLayoutRestoresWithinBounds)

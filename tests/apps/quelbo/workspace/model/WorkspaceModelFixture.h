@@ -14,6 +14,7 @@
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalSessionDriver.h"
+#include "apps/quelbo/workspace/run/QuelboEmbeddedWorkspaceRuntime.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "libs/platform/QuelboSettingsStore.h"
@@ -96,6 +97,7 @@ protected:
     {
         QuelboWorkspaceModel::Services s;
         s.helperClient = client.get();
+        s.runtime = &runtime;
         s.defaults = &defaults;
         s.terminalSessions = &terminals;
         s.autoSave = [this] { return autoSave; };
@@ -153,6 +155,8 @@ protected:
     FakeHelper fake;
     std::unique_ptr<QuelboHelperClient> client;
     QuelboSettingsStore defaults{home.path() + QStringLiteral("/defaults.json")};
+    // The application's embedded runtime and toolchain.
+    QuelboEmbeddedWorkspaceRuntime runtime;
     QuelboWorkspaceRegistry registry;
     // The places the sessions' windows fill; none: each window its own.
     std::shared_ptr<QuelboWorkspaceSurfaceFactories> surfaces;

@@ -1,7 +1,7 @@
 #include "apps/quelbo/workspace/model/QuelboWorkspaceOrder.h"
 
 #include "apps/quelbo/project/QuelboProjectDiagnostic.h"
-#include "apps/quelbo/runtime/QuelboProfilerEntry.h"
+#include "apps/quelbo/project/QuelboProfilerEntry.h"
 
 #include <algorithm>
 

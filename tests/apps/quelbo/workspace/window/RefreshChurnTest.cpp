@@ -226,6 +226,38 @@ TEST_F(WorkspaceModelTest, SwitchingTheDocksSurfaceKeepsItsControlsAndShowsEachS
     }
 }
 
+// A change of the gutter's buttons (here the soft-wrap toggle's) updates
+// them where they stand: the button the user reached by keyboard keeps it.
+TEST_F(WorkspaceModelTest, TheGutterButtonTheUserStandsOnKeepsTheKeyboardWhenTheGutterChanges)
+{
+    auto model = makeSession();
+    workspaceParts(*model).layoutModel.showResultsSurface(QuelboResultsSurface::run);
+    const auto parts = QuelboWorkspaceWindowParts::fromSession(model);
+    QuelboResultsDock dock(QuelboResultsDock::Models::of(parts), QuelboResultsSurface::run,
+                           QuelboPanelDisplayMode::docked, {});
+    dock.resize(900, 320);
+    dock.show();
+    dock.refreshNow();
+    dock.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dock));
+    QPointer<QuelboWindowIconButton> run;
+    for (QuelboWindowIconButton *button : dock.findChildren<QuelboWindowIconButton *>())
+        if (button->property("hoverTitle").toString() == u"Run active configuration")
+            run = button;
+    ASSERT_TRUE(run);
+    run->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), run.data());
+    const QStringList before = shownGutterTitles(dock);
+
+    workspaceParts(*model).runModel.toggleSoftWrap();
+    dock.refreshNow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(run);
+    EXPECT_EQ(QApplication::focusWidget(), run.data());
+    EXPECT_TRUE(run->isVisible());
+    EXPECT_EQ(shownGutterTitles(dock), before);
+}
+
 namespace {
 
 // Counts the paint events of a window's widgets, and of which kinds.

@@ -1,4 +1,4 @@
-#include "apps/quelbo/runtime/QuelboCheckerStatusText.h"
+#include "apps/quelbo/foundation/QuelboCheckerStatusText.h"
 
 #include <gtest/gtest.h>
 
