@@ -453,7 +453,8 @@ void QuelboHelperOnboardingDialog::refresh()
     const bool button = f.primary == Content::Primary::installer || f.primary == Content::Primary::preparation
                         || f.primary == Content::Primary::done;
     primary_->setVisible(button);
-    primary_->setText(f.primaryTitle);
+    // "&" in a title ("Create .venv & Install") is shown as written, not taken for a shortcut letter.
+    primary_->setText(QString(f.primaryTitle).replace(u'&', QStringLiteral("&&")));
     primary_->setIcon(f.primarySymbol.isEmpty() ? QIcon() : QIcon(QuelboIcons::pixmap(f.primarySymbol, ink.colour(QuelboColourRole::text), 12, this->devicePixelRatioF())));
     primary_->setEnabled(f.primaryEnabled);
     primary_->setToolTip(f.primaryHelp);

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QPromise>
 #include <QPointer>
+#include <QAccessible>
 #include <QPushButton>
 #include <QTest>
 
@@ -264,6 +265,23 @@ TEST_F(OnboardingTest, TheStepTheUserStandsOnKeepsTheKeyboardAcrossAnUpdate)
     ASSERT_TRUE(check) << "the step was made again";
     EXPECT_EQ(QApplication::focusWidget(), check.data());
     EXPECT_TRUE(dialog.shownTexts().contains(QStringLiteral("Update the optional Helper")));
+}
+
+TEST_F(OnboardingTest, ThePrimaryButtonShowsItsAmpersand)
+{
+    status = running(QStringLiteral("1.2.0"));
+    release = releaseOf(QStringLiteral("1.2.0"));
+    QuelboHelperOnboardingDialog dialog(model(true).release());
+    dialog.show();
+    dialog.model().refresh(true);
+    settle(dialog.model());
+    ASSERT_EQ(Content::make(dialog.model()).footer.primary, Content::Primary::preparation);
+    QStringList shown;
+    for (QPushButton *button : dialog.findChildren<QPushButton *>())
+        if (button->isVisible())
+            if (QAccessibleInterface *face = QAccessible::queryAccessibleInterface(button))
+                shown << face->text(QAccessible::Name);
+    EXPECT_TRUE(shown.contains(QStringLiteral("Create .venv & Install"))) << shown.join(u'|').toStdString();
 }
 
 TEST_F(OnboardingTest, UninstallAsksThenReportsTheHelpersAnswer)
