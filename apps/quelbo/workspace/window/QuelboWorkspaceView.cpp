@@ -253,6 +253,11 @@ void QuelboWorkspaceView::arrangeRightColumn()
         workRowWidth(width()), layout.sidebarVisible ? std::optional(sizes_.leftColumnWidth) : std::nullopt,
         layout.aiVisible ? std::optional(sizes_.aiColumnWidth) : std::nullopt, layout.rightAskedLast);
     const bool shown = columns.right.has_value();
+    // The rails say what shows.
+    if (rail_ && rightRail_) {
+        rail_->setLeftColumnShown(columns.left.has_value());
+        rightRail_->setColumnShown(shown);
+    }
     rightSplitter_->setVisible(shown);
     rightColumn_->setVisible(shown);
     if (!shown)

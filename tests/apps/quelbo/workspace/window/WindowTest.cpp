@@ -29,6 +29,7 @@
 #include "apps/quelbo/workspace/window/QuelboResultsDock.h"
 #include "apps/quelbo/workspace/window/QuelboRightColumn.h"
 #include "apps/quelbo/workspace/window/QuelboStatusBar.h"
+#include "apps/quelbo/workspace/window/QuelboRightToolRail.h"
 #include "apps/quelbo/workspace/window/QuelboToolRail.h"
 #include "apps/quelbo/workspace/window/QuelboWelcomeView.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceCentreArea.h"
@@ -923,14 +924,29 @@ TEST_F(WorkspaceWindowTest, ANarrowWindowKeepsTheEditorUsable)
     // At the smallest size a column chosen from the menu is shown: the other
     // gives way to it, and back when that one is chosen again.
     view->resize(640, 600);
+    // The assistant's column gave way: its rail button says so, and a click
+    // on it shows the column rather than closing what is not seen.
+    QuelboRailButton *assistant = view->rightRail()->button(QuelboRightColumnSurface::assistant);
+    ASSERT_TRUE(assistant);
+    ASSERT_FALSE(view->rightColumn()->isVisible());
+    EXPECT_FALSE(assistant->isOpen());
+    QTest::mouseClick(assistant, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->rightColumn()->isVisible(); }, 2000));
+    EXPECT_TRUE(assistant->isOpen());
+    EXPECT_TRUE(model->layout().aiVisible);
     workspaceParts(*model).layoutModel.showRightColumn(QuelboRightColumnSurface::services);
     QCoreApplication::processEvents();
     EXPECT_TRUE(view->rightColumn()->isVisible());
     EXPECT_FALSE(centre->topPanel()->isVisible());
     EXPECT_EQ(centre->editorCard()->width(), 301);
+    // The rail says what shows: the Project button is not open while its column gave way.
+    QuelboRailButton *project = view->toolRail()->button(QuelboToolWindowID::project);
+    ASSERT_TRUE(project);
+    EXPECT_FALSE(project->isOpen());
     workspaceParts(*model).layoutModel.showToolWindow(QuelboToolWindowID::project);
     EXPECT_TRUE(QTest::qWaitFor([&] { return centre->topPanel()->isVisible(); }, 2000));
     EXPECT_FALSE(view->rightColumn()->isVisible());
+    EXPECT_TRUE(project->isOpen());
 }
 
 TEST_F(WorkspaceWindowTest, EditorCardShowsWelcomeImageAndNotices)
