@@ -1,15 +1,15 @@
 #include "QuelboToolRail.h"
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "QuelboWorkspaceCard.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
-#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboRailButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboLayoutPlacement.h"
 #include "apps/quelbo/workspace/chrome/QuelboRailDivider.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspacePanelVisibilityStore.h"
 #include "apps/quelbo/workspace/model/QuelboLayoutModel.h"
 #include "apps/quelbo/workspace/model/QuelboProjectSettingsModel.h"
 

@@ -3,10 +3,10 @@
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboChromeButton.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboRailButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspacePanelVisibilityStore.h"
 #include "apps/quelbo/workspace/model/QuelboDetachedPanelManager.h"
 #include "apps/quelbo/workspace/model/QuelboRecoveryCopyStore.h"
 #include "apps/quelbo/environment/packages/model/QuelboPackagesController.h"
