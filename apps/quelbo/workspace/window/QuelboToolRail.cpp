@@ -72,7 +72,12 @@ QuelboToolRail::QuelboToolRail(Models models, QWidget *parent)
     for (QuelboToolWindowID tool : topGroup() + bottomGroup()) {
         auto *button = new QuelboRailButton(QuelboToolWindowIDs::systemImageName(tool), QuelboToolWindowIDs::title(tool), ink(),
                                             false, false, false, [this, tool] {
-                                                models_.layout.selectToolWindow(tool);
+                                                // While the column gave way a click shows the
+                                                // tool; a second click closes only what shows.
+                                                if (leftColumnShown_)
+                                                    models_.layout.selectToolWindow(tool);
+                                                else
+                                                    models_.layout.showToolWindow(tool);
                                                 Q_EMIT toolWindowChosen(tool);
                                             }, this);
         buttons_.insert(tool, button);
