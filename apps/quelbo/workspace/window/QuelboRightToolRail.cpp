@@ -1,12 +1,12 @@
 #include "QuelboRightToolRail.h"
 
 #include "QuelboWorkspaceCard.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
-#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboRailButton.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspacePanelVisibilityStore.h"
 #include "apps/quelbo/workspace/model/QuelboLayoutModel.h"
 
 #include <QPainter>

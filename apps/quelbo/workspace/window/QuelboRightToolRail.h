@@ -2,8 +2,8 @@
 
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
-#include "apps/quelbo/workspace/chrome/QuelboWorkspaceLayoutModes.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelID.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspaceLayoutModes.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspacePanelID.h"
 
 #include <QSet>
 

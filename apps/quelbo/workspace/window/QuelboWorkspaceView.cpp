@@ -3,7 +3,7 @@
 #include "QuelboEditorCard.h"
 #include "QuelboLeftColumn.h"
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
