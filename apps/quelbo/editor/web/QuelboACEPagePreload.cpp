@@ -4,7 +4,7 @@
 #include "QuelboACEKeyRoutingWebView.h"
 #include "QuelboScriptMessageChannel.h"
 
-#include "apps/quelbo/foundation/QuelboPageScripts.h"
+#include "apps/quelbo/foundation/web/QuelboPageScripts.h"
 
 #include <QPointer>
 #include <QWebEnginePage>
