@@ -22,6 +22,7 @@ class QuelboRunModel;
 class QuelboSavedFileAnalysis;
 class QuelboTerminalsModel;
 class QuelboToolResultsModel;
+class QuelboWindowProject;
 class QuelboWorkspaceWindowStateStore;
 
 // Opens a window's sub-models (QuelboWorkspaceModel::parts): only what
@@ -41,6 +42,9 @@ class QuelboWorkspacePartsKey {
 // it shows or drives through its constructor; the workspace model itself
 // lends them out read-only.
 struct QuelboWorkspaceModelParts {
+    // The window's project: its folder, its record, the Helper client the
+    // window talks through and the user defaults.
+    QuelboWindowProject &project;
     // The tabs and the selected file.
     QuelboEditorTabsModel &editorTabs;
     // What the window knows of each file: kind, stamps, dirty, read-only and plain.

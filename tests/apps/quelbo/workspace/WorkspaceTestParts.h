@@ -2,6 +2,7 @@
 
 // A test that makes a workspace model by hand composes its window itself:
 // it takes the model's parts as the window's composition does.
+#include "apps/quelbo/feature_host/QuelboWindowProject.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 
 struct QuelboWorkspaceTestParts {

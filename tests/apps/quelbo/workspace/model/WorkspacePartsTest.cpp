@@ -1,3 +1,4 @@
+#include "apps/quelbo/feature_host/QuelboWindowProject.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,14 @@ static_assert(!QUELBO_LENDS_MUTABLE(savedFileAnalysis));
 static_assert(!QUELBO_LENDS_MUTABLE(checkerActivity));
 static_assert(!QUELBO_LENDS_MUTABLE(assistantEditsModel));
 static_assert(!QUELBO_LENDS_MUTABLE(projectReplaceModel));
+// The project record, the Helper client and the user defaults are changed
+// only through the window's project, which the composition hands out; the
+// model is no project itself, or a cast would lend them out again.
+static_assert(!QUELBO_LENDS_MUTABLE(projectStore));
+static_assert(!QUELBO_LENDS_MUTABLE(helperClient));
+static_assert(!QUELBO_LENDS_MUTABLE(defaults));
+static_assert(!std::is_convertible_v<QuelboWorkspaceModel &, QuelboWindowProject &>);
+static_assert(std::is_same_v<decltype(QuelboWorkspaceModelParts::project), QuelboWindowProject &>);
 static_assert(!std::is_default_constructible_v<QuelboWorkspacePartsKey>);
 
 #undef QUELBO_LENDS_MUTABLE
