@@ -210,7 +210,7 @@ QuelboEditorActionsModel::Hooks QuelboWorkspaceModel::editorActionsHooks()
     return hooks;
 }
 
-std::shared_ptr<const QuelboEditorModels> QuelboWorkspaceModel::editorModels(std::shared_ptr<QuelboLanguageService> language)
+std::shared_ptr<const QuelboEditorModels> QuelboWorkspaceModel::editorModels(QuelboWorkspacePartsKey, std::shared_ptr<QuelboLanguageService> language)
 {
     return std::make_shared<const QuelboEditorModels>(QuelboEditorModels{
         .owner = this,

@@ -193,8 +193,9 @@ public:
     // composition to hand on (see QuelboWorkspaceModelParts).
     QuelboWorkspaceModelParts parts(QuelboWorkspacePartsKey);
     // What the window's code editors and previews show and report to, their
-    // language requests going to `language`.
-    std::shared_ptr<const QuelboEditorModels> editorModels(std::shared_ptr<QuelboLanguageService> language = {});
+    // language requests going to `language`; the composition hands it to
+    // each editor it makes.
+    std::shared_ptr<const QuelboEditorModels> editorModels(QuelboWorkspacePartsKey, std::shared_ptr<QuelboLanguageService> language);
 
     const LayoutState &layout() const { return layoutModel_->state(); }
     // The project's test files, counted when the project is read again.

@@ -29,11 +29,15 @@ class QuelboWorkspaceWindowStateStore;
 // composes a window can make one.
 class QuelboWorkspacePartsKey {
     QuelboWorkspacePartsKey() = default;
-    // The window's composition, which hands each view and feature model the
-    // few of them it needs.
-    friend class QuelboWorkspaceSession;
-    // Tests that compose a window's models by hand.
-    friend struct QuelboWorkspaceTestParts;
+    friend class QuelboWorkspaceComposition;
+};
+
+// What composes a project window derives from this to open its models'
+// parts and hand each view and feature model the few of them it needs: the
+// window's session, and whatever makes a window's models by hand.
+class QuelboWorkspaceComposition {
+protected:
+    static QuelboWorkspacePartsKey partsKey() { return {}; }
 };
 
 // The sub-models of one project window the workspace model owns and

@@ -53,7 +53,7 @@ QuelboPackagesWindow packagesWindow(QuelboWorkspaceModel &model, const QuelboWor
 QuelboWorkspaceSession::QuelboWorkspaceSession(const QUrl &projectURL, Services services)
     : registry_(services.registry ? services.registry : &QuelboWorkspaceRegistry::shared())
     , model_(std::make_unique<QuelboWorkspaceModel>(projectURL, withSessionDefaults(std::move(services.model), *registry_, runtime_)))
-    , parts_(model_->parts(QuelboWorkspacePartsKey()))
+    , parts_(model_->parts(partsKey()))
 {
     // Both sides attach before the model's first Git and package refreshes
     // run; the services side shares the run side's environment refresh.
@@ -73,6 +73,11 @@ QuelboWorkspaceSession::QuelboWorkspaceSession(const QUrl &projectURL, Services 
 
 QuelboWorkspaceSession::~QuelboWorkspaceSession() = default;
 
+std::shared_ptr<const QuelboEditorModels> QuelboWorkspaceSession::editorModels(std::shared_ptr<QuelboLanguageService> language) const
+{
+    return model_->editorModels(partsKey(), std::move(language));
+}
+
 QuelboAssistantChatModel &QuelboWorkspaceSession::assistantChat()
 {
     if (!assistantChat_) {
@@ -85,7 +90,7 @@ QuelboAssistantChatModel &QuelboWorkspaceSession::assistantChat()
 
 QuelboAssistantChatWindow QuelboWorkspaceSession::assistantChatWindow(QuelboWorkspaceModel &workspace)
 {
-    const QuelboWorkspaceModelParts parts = workspace.parts(QuelboWorkspacePartsKey());
+    const QuelboWorkspaceModelParts parts = workspace.parts(partsKey());
     QPointer<QuelboEditorTabsModel> tabs(&parts.editorTabs);
     QPointer<QuelboActiveEditor> editor(&parts.editorBridge);
     QuelboAssistantChatWindow window;

@@ -18,7 +18,7 @@ namespace {
 // to its Helper.
 std::shared_ptr<const QuelboEditorModels> editorModels(QuelboWorkspaceSession &session)
 {
-    return session.model().editorModels(std::make_shared<QuelboLanguageService>(&session.parts().project.helperClient()));
+    return session.editorModels(std::make_shared<QuelboLanguageService>(&session.parts().project.helperClient()));
 }
 
 } // namespace

@@ -8,5 +8,5 @@
 
 inline std::shared_ptr<const QuelboEditorModels> editorModelsOf(QuelboWorkspaceModel &model)
 {
-    return model.editorModels(std::make_shared<QuelboLanguageService>(&workspaceParts(model).project.helperClient()));
+    return QuelboWorkspaceTestParts::editorModels(model, std::make_shared<QuelboLanguageService>(&workspaceParts(model).project.helperClient()));
 }

@@ -43,8 +43,15 @@ static_assert(!QUELBO_LENDS_MUTABLE(projectStore));
 static_assert(!QUELBO_LENDS_MUTABLE(helperClient));
 static_assert(!QUELBO_LENDS_MUTABLE(defaults));
 static_assert(!std::is_convertible_v<QuelboWorkspaceModel &, QuelboWindowProject &>);
-static_assert(std::is_same_v<decltype(QuelboWorkspaceModelParts::project), QuelboWindowProject &>);
 static_assert(!std::is_default_constructible_v<QuelboWorkspacePartsKey>);
+// Only what composes a window reaches the key.
+template <class Model>
+concept QuelboOpensPartsFromOutside = requires(Model &model) { model.parts(QuelboWorkspaceComposition::partsKey()); };
+static_assert(!QuelboOpensPartsFromOutside<QuelboWorkspaceModel>);
+// What the editors are given holds the same sub-models, so it needs the key too.
+template <class Model>
+concept QuelboLendsEditorModels = requires(Model &model, std::shared_ptr<QuelboLanguageService> language) { model.editorModels(language); };
+static_assert(!QuelboLendsEditorModels<QuelboWorkspaceModel>);
 
 #undef QUELBO_LENDS_MUTABLE
 
