@@ -170,13 +170,9 @@ TEST_F(ACEWebViewTest, TheEditorTakesThePageThatLoadedWhileTheWindowWasBuilt)
             QSignalSpy pageLoaded(early->page(), &QWebEnginePage::loadFinished);
             ASSERT_TRUE(pageLoaded.wait(60000));
         }
-        view = std::make_unique<QuelboACEWebView>(editorModelsOf(*model));
+        showSelectedFile();
         EXPECT_EQ(view->webView(), early.data()) << "the editor made a page of its own";
         EXPECT_EQ(waitingEarlyPage(), nullptr);
-        QSignalSpy loaded(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
-        view->resize(700, 420);
-        view->show();
-        ASSERT_TRUE(loaded.wait(60000)) << "the page loaded no document";
         EXPECT_EQ(editorText(), "x = 1\n");
         page(QStringLiteral("main.select_line(1, 3)"));
         EXPECT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).documentState.editorStatus().column == 3; }, 10000))
