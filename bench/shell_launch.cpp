@@ -53,6 +53,19 @@
 //   1,690 ms, quiet 323 ms after), the build before 2,887 ms (on screen at
 //   about 2,040, quiet 852 ms after), Kate 1,698 ms; the library alone 2,071
 //   ms (before 2,265); the bare web window 1,039 ms, the bare Qt window 97.
+// - after the first window's editor page started loading before the
+//   window's views were made and the application's coming to the front no
+//   longer listed the project again, beside the build before, in two runs:
+//   at a load of 14-18 the module window 1,265 ms (before 1,498; quiet 60
+//   ms after the document showed, before 364), Kate 1,111, the library
+//   alone 812 (before 1,042), the bare web window 770, the bare Qt window
+//   65; at a load of 10-19 the module window 1,410 (before 1,515; quiet
+//   678 ms after the document showed, before 217), Kate 950, the library
+//   alone 1,514 (before 1,201), the bare web window 416, the bare Qt window
+//   66. Traced alone, the module window's document showed 410 ms after the
+//   window mapped (about 600 before). What splits the quiet in two is the
+//   page's caret: it blinks for a second before it rests, and each half
+//   second of that costs the renderer's compositor one clock tick or two.
 #include "apps/quelbo/shell/QuelboSingleInstance.h"
 #include "apps/quelbo/shell/QuelboStartSettling.h"
 #include "libs/helper_protocol/QuelboHelperSocket.h"
