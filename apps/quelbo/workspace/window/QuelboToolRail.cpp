@@ -52,9 +52,10 @@ QList<QuelboToolWindowID> QuelboToolRail::visibleToolWindows(const QList<QuelboT
 QuelboToolRail::ButtonState QuelboToolRail::buttonState(QuelboToolWindowID tool, QuelboLeftSlot slot,
                                                                     QuelboToolWindowID leftTopTool,
                                                                     std::optional<QuelboToolWindowID> leftBottomTool,
-                                                                    QuelboLeftSlot focusedSlot)
+                                                                    QuelboLeftSlot focusedSlot,
+                                                                    bool leftColumnShown)
 {
-    const bool open = slot == QuelboLeftSlot::top ? leftTopTool == tool : leftBottomTool == tool;
+    const bool open = leftColumnShown && (slot == QuelboLeftSlot::top ? leftTopTool == tool : leftBottomTool == tool);
     return {open, open && focusedSlot == slot};
 }
 
@@ -98,6 +99,14 @@ QuelboRailButton *QuelboToolRail::button(QuelboToolWindowID tool) const
     return shown_.contains(tool) ? buttons_.value(tool) : nullptr;
 }
 
+void QuelboToolRail::setLeftColumnShown(bool shown)
+{
+    if (shown == leftColumnShown_)
+        return;
+    leftColumnShown_ = shown;
+    refreshNow();
+}
+
 void QuelboToolRail::refresh()
 {
     const auto &layout = models_.layout.state();
@@ -111,7 +120,8 @@ void QuelboToolRail::refresh()
     QString key = QString::number(int(settingsShown));
     for (QuelboToolWindowID tool : top + bottom) {
         const ButtonState state = buttonState(tool, top.contains(tool) ? QuelboLeftSlot::top : QuelboLeftSlot::bottom,
-                                              layout.leftTopTool, layout.leftBottomTool, layout.focusedLeftSlot);
+                                              layout.leftTopTool, layout.leftBottomTool, layout.focusedLeftSlot,
+                                              leftColumnShown_);
         key += u',' + QString::number(int(tool)) + u':' + QString::number(int(state.isOpen)) + QString::number(int(state.isActive));
     }
     if (key == builtKey_ && builtInk_ == ink())
@@ -130,7 +140,8 @@ void QuelboToolRail::refresh()
     QList<QWidget *> column;
     auto take = [&](QuelboToolWindowID tool, QuelboLeftSlot slot) {
         auto *button = buttons_.value(tool);
-        const ButtonState state = buttonState(tool, slot, layout.leftTopTool, layout.leftBottomTool, layout.focusedLeftSlot);
+        const ButtonState state = buttonState(tool, slot, layout.leftTopTool, layout.leftBottomTool, layout.focusedLeftSlot,
+                                              leftColumnShown_);
         button->setColors(ink());
         button->setOpen(state.isOpen);
         button->setActive(state.isActive);

@@ -252,6 +252,7 @@ void QuelboWorkspaceView::arrangeRightColumn()
     const Columns columns = QuelboWorkspaceLayoutRules::columns(
         workRowWidth(width()), layout.sidebarVisible ? std::optional(sizes_.leftColumnWidth) : std::nullopt,
         layout.aiVisible ? std::optional(sizes_.aiColumnWidth) : std::nullopt, layout.rightAskedLast);
+    rail_->setLeftColumnShown(columns.left.has_value());
     const bool shown = columns.right.has_value();
     rightSplitter_->setVisible(shown);
     rightColumn_->setVisible(shown);

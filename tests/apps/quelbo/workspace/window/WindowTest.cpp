@@ -928,9 +928,14 @@ TEST_F(WorkspaceWindowTest, ANarrowWindowKeepsTheEditorUsable)
     EXPECT_TRUE(view->rightColumn()->isVisible());
     EXPECT_FALSE(centre->topPanel()->isVisible());
     EXPECT_EQ(centre->editorCard()->width(), 301);
+    // The rail says what shows: the Project button is not open while its column gave way.
+    QuelboRailButton *project = view->toolRail()->button(QuelboToolWindowID::project);
+    ASSERT_TRUE(project);
+    EXPECT_FALSE(project->isOpen());
     workspaceParts(*model).layoutModel.showToolWindow(QuelboToolWindowID::project);
     EXPECT_TRUE(QTest::qWaitFor([&] { return centre->topPanel()->isVisible(); }, 2000));
     EXPECT_FALSE(view->rightColumn()->isVisible());
+    EXPECT_TRUE(project->isOpen());
 }
 
 TEST_F(WorkspaceWindowTest, EditorCardShowsWelcomeImageAndNotices)
