@@ -1,6 +1,6 @@
 #include "QuelboFeedbackTextEdit.h"
 
-#include "apps/quelbo/foundation/QuelboAppStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboAppStyle.h"
 
 #include "libs/analytics/QuelboFeedbackClipboard.h"
 

@@ -8,7 +8,7 @@
 #include "QuelboStatusLine.h"
 
 #include "apps/quelbo/assistant/core/QuelboOnDeviceLanguageModel.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
 

@@ -5,7 +5,7 @@
 #include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 #include "QuelboEditReviewDialog.h"
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboAssistantEditsModel.h"
 #include "apps/quelbo/workspace/model/QuelboProjectTree.h"

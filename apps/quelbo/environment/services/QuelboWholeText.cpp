@@ -1,6 +1,6 @@
 #include "QuelboWholeText.h"
 
-#include "apps/quelbo/foundation/QuelboAppStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboAppStyle.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QResizeEvent>

@@ -34,10 +34,10 @@
 #include "apps/quelbo/project/QuelboProjectTask.h"
 #include "apps/quelbo/project/QuelboRunConfiguration.h"
 #include "apps/quelbo/project/QuelboProfilerEntry.h"
-#include "apps/quelbo/workspace/chrome/QuelboResultsSurface.h"
-#include "apps/quelbo/workspace/chrome/QuelboToolWindowID.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspaceLayoutModes.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelID.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboResultsSurface.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboToolWindowID.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspaceLayoutModes.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspacePanelID.h"
 
 #include <QDateTime>
 #include <QFuture>

@@ -1,7 +1,7 @@
 #include "QuelboImageView.h"
 
-#include "apps/quelbo/foundation/QuelboAppStyle.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboAppStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 

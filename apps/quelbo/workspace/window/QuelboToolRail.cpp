@@ -1,15 +1,15 @@
 #include "QuelboToolRail.h"
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "QuelboWorkspaceCard.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
-#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboRailButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboLayoutPlacement.h"
 #include "apps/quelbo/workspace/chrome/QuelboRailDivider.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspacePanelVisibilityStore.h"
 #include "apps/quelbo/workspace/model/QuelboLayoutModel.h"
 #include "apps/quelbo/workspace/model/QuelboProjectSettingsModel.h"
 
@@ -72,7 +72,12 @@ QuelboToolRail::QuelboToolRail(Models models, QWidget *parent)
     for (QuelboToolWindowID tool : topGroup() + bottomGroup()) {
         auto *button = new QuelboRailButton(QuelboToolWindowIDs::systemImageName(tool), QuelboToolWindowIDs::title(tool), ink(),
                                             false, false, false, [this, tool] {
-                                                models_.layout.selectToolWindow(tool);
+                                                // While the column gave way a click shows the
+                                                // tool; a second click closes only what shows.
+                                                if (leftColumnShown_)
+                                                    models_.layout.selectToolWindow(tool);
+                                                else
+                                                    models_.layout.showToolWindow(tool);
                                                 Q_EMIT toolWindowChosen(tool);
                                             }, this);
         buttons_.insert(tool, button);

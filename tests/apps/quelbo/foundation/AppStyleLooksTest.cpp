@@ -1,5 +1,5 @@
-#include "apps/quelbo/foundation/QuelboAppStyle.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboAppStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 #include <QApplication>
 #include <QLabel>

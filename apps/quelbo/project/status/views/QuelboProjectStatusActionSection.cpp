@@ -4,8 +4,8 @@
 #include "apps/quelbo/project/status/QuelboProjectStatusStripContent.h"
 #include "QuelboProjectStatusTaskButtons.h"
 
-#include "apps/quelbo/foundation/QuelboAppStyle.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboAppStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
 

@@ -1,6 +1,6 @@
 #include "QuelboProjectStatusTaskButtons.h"
 
-#include "apps/quelbo/foundation/QuelboAppStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboAppStyle.h"
 
 #include "QuelboProjectStatusIconButton.h"
 #include "apps/quelbo/project/status/QuelboProjectStatusStripContent.h"

@@ -6,7 +6,7 @@
 #include "apps/quelbo/assistant/views/QuelboAssistantPanelHosting.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantPanelWindow.h"
 #include "apps/quelbo/assistant/views/QuelboEditReviewDialog.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
 #include "tests/apps/quelbo/workspace/model/WorkspaceModelFixture.h"
