@@ -19,6 +19,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceProject.h"
 
 #include <QContextMenuEvent>
 #include <QFileInfo>
@@ -352,7 +353,7 @@ std::optional<QuelboHelperWire::GitChange> QuelboEditorTabBar::selectedChange() 
     const auto &selected = models_.tabs.selectedFileURL();
     if (!selected)
         return std::nullopt;
-    const QString relative = QuelboWorkspaceModel::relativePath(*selected, models_.projectURL);
+    const QString relative = QuelboWorkspaceProject::relativePath(*selected, models_.projectURL);
     for (const auto &change : models_.workingTree.gitChanges())
         if (change.path == relative)
             return change;
