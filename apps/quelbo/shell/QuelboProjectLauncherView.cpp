@@ -8,6 +8,7 @@
 #include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/foundation/widgets/QuelboAppStyle.h"
 #include "apps/quelbo/foundation/widgets/QuelboTheme.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
@@ -244,6 +245,7 @@ QuelboProjectLauncherView::QuelboProjectLauncherView(QuelboProjectLauncherModel 
     search_ = new QLineEdit(searchBox_);
     search_->setPlaceholderText(QStringLiteral("Search your projects…"));
     search_->setFrame(false);
+    QuelboAppStyle::setSeeThrough(search_);
     search_->setFont(sized(14));
     search_->setAccessibleName(QStringLiteral("projectLauncherSearch"));
     search_->setObjectName(QStringLiteral("projectLauncherSearch"));
@@ -254,6 +256,8 @@ QuelboProjectLauncherView::QuelboProjectLauncherView(QuelboProjectLauncherModel 
     clear_->setToolTip(QStringLiteral("Clear workspace search"));
     clear_->setAccessibleName(QStringLiteral("Clear workspace search"));
     clear_->setCursor(Qt::ArrowCursor);
+    QuelboAppStyle::setBare(clear_);
+    QuelboAppStyle::setPadding(clear_, QuelboSpacing::hairline, QuelboSpacing::hairline);
     connect(clear_, &QToolButton::clicked, this, &QuelboProjectLauncherView::clearSearch);
     searchRow->addWidget(clear_);
     hint_ = new QLabel(QStringLiteral("Ctrl+K"), searchBox_);
@@ -475,7 +479,6 @@ void QuelboProjectLauncherView::restyle()
     }
     iconPixmap.setDevicePixelRatio(ratio);
     icon_->setPixmap(iconPixmap);
-    const QString primary = colorText(ink.colour(QuelboColourRole::text));
     QuelboChromePainting::setLabelColour(title_, ink.colour(QuelboColourRole::text));
     version_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("color: %1; background: %2; border-radius: radius(panel); padding: space(tight) space(small);"))
                                 .arg(colorText(ink.colour(QuelboColourRole::highlight)), colorText(QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::highlight), 0.12))));
@@ -483,12 +486,11 @@ void QuelboProjectLauncherView::restyle()
     QuelboChromePainting::setLabelColour(subtitle_, ink.colour(QuelboColourRole::muted));
     static_cast<SearchBox *>(searchBox_)->ink = ink;
     searchIcon_->setPixmap(symbolPixmap(QuelboIcon("text.magnifyingglass"), ink.colour(QuelboColourRole::accent), 16, this));
-    search_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; border: none; }").arg(primary));
     QPalette searchPalette = search_->palette();
+    searchPalette.setColor(QPalette::Text, ink.colour(QuelboColourRole::text));
     searchPalette.setColor(QPalette::PlaceholderText, ink.colour(QuelboColourRole::faint));
     search_->setPalette(searchPalette);
     clear_->setIcon(QIcon(symbolPixmap(QuelboIcon("xmark.circle.fill"), ink.colour(QuelboColourRole::faint), 16, this)));
-    clear_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     hint_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("color: %1; border: line(hairline) solid %2; border-radius: radius(control); padding: space(tight) space(small);"))
                              .arg(colorText(ink.colour(QuelboColourRole::faint)), colorText(QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::text), 0.14))));
     for (qsizetype i = 0; i < buttons_.size(); ++i) {
