@@ -9,6 +9,7 @@
 
 #include "apps/quelbo/assistant/core/QuelboOnDeviceLanguageModel.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/workspace/chrome/QuelboBoxFrame.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
 
@@ -157,11 +158,10 @@ QuelboAIProvidersPane::QuelboAIProvidersPane(Services services, QWidget *parent)
     column->addLayout(picker);
 
     // The provider card.
-    auto *card = new QFrame(content);
+    auto *card = new QuelboBoxFrame(content);
     card->setObjectName(QStringLiteral("providerCard"));
-    QColor text = QApplication::palette().color(QPalette::WindowText);
-    card->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QFrame#providerCard { background: rgba(%1,%2,%3,0.045); border: line(hairline) solid rgba(%1,%2,%3,0.1); border-radius: radius(popup); }"))
-                            .arg(text.red()).arg(text.green()).arg(text.blue()));
+    const QColor text = QApplication::palette().color(QPalette::WindowText);
+    card->setLook({QuelboStyle::withOpacity(text, 0.045), QuelboStyle::withOpacity(text, 0.1), QuelboLine::hairline, QuelboRadius::popup});
     auto *cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(QuelboSpacing::broad, QuelboSpacing::broad, QuelboSpacing::broad, QuelboSpacing::broad);
     cardColumn->setSpacing(QuelboSpacing::wider);

@@ -7,6 +7,7 @@
 #include "apps/quelbo/foundation/QuelboIconTile.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/workspace/chrome/QuelboBoxLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
@@ -221,7 +222,8 @@ QuelboProjectLauncherView::QuelboProjectLauncherView(QuelboProjectLauncherModel 
     QFont titleFont = sized(23, QFont::Bold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.2);
     title_->setFont(titleFont);
-    version_ = new QLabel(appVersion(), this);
+    version_ = new QuelboBoxLabel(appVersion(), this);
+    version_->setPadding({QuelboSpacing::small, QuelboSpacing::tight, QuelboSpacing::small, QuelboSpacing::tight});
     version_->setFont(sized(9, QFont::DemiBold));
     titleRow->addStretch();
     titleRow->addWidget(title_);
@@ -256,7 +258,8 @@ QuelboProjectLauncherView::QuelboProjectLauncherView(QuelboProjectLauncherModel 
     clear_->setCursor(Qt::ArrowCursor);
     connect(clear_, &QToolButton::clicked, this, &QuelboProjectLauncherView::clearSearch);
     searchRow->addWidget(clear_);
-    hint_ = new QLabel(QStringLiteral("Ctrl+K"), searchBox_);
+    hint_ = new QuelboBoxLabel(QStringLiteral("Ctrl+K"), searchBox_);
+    hint_->setPadding({QuelboSpacing::small, QuelboSpacing::tight, QuelboSpacing::small, QuelboSpacing::tight});
     QFont hintFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     hintFont.setPointSizeF(QuelboStyle::qtPointSize(QuelboTextSize::footnote));
     hint_->setFont(hintFont);
@@ -477,8 +480,8 @@ void QuelboProjectLauncherView::restyle()
     icon_->setPixmap(iconPixmap);
     const QString primary = colorText(ink.colour(QuelboColourRole::text));
     QuelboChromePainting::setLabelColour(title_, ink.colour(QuelboColourRole::text));
-    version_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("color: %1; background: %2; border-radius: radius(panel); padding: space(tight) space(small);"))
-                                .arg(colorText(ink.colour(QuelboColourRole::highlight)), colorText(QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::highlight), 0.12))));
+    version_->setTextColour(ink.colour(QuelboColourRole::highlight));
+    version_->setLook({QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::highlight), 0.12), Qt::transparent, 0, QuelboRadius::panel});
     version_->setVisible(true);
     QuelboChromePainting::setLabelColour(subtitle_, ink.colour(QuelboColourRole::muted));
     static_cast<SearchBox *>(searchBox_)->ink = ink;
@@ -489,8 +492,8 @@ void QuelboProjectLauncherView::restyle()
     search_->setPalette(searchPalette);
     clear_->setIcon(QIcon(symbolPixmap(QuelboIcon("xmark.circle.fill"), ink.colour(QuelboColourRole::faint), 16, this)));
     clear_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
-    hint_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("color: %1; border: line(hairline) solid %2; border-radius: radius(control); padding: space(tight) space(small);"))
-                             .arg(colorText(ink.colour(QuelboColourRole::faint)), colorText(QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::text), 0.14))));
+    hint_->setTextColour(ink.colour(QuelboColourRole::faint));
+    hint_->setLook({Qt::transparent, QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::text), 0.14), QuelboLine::hairline, QuelboRadius::control});
     for (qsizetype i = 0; i < buttons_.size(); ++i) {
         auto *button = static_cast<QPushButton *>(buttons_.at(i));
         const bool prominent = i == 0;
