@@ -8,6 +8,7 @@
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboBoxLabel.h"
+#include "apps/quelbo/workspace/chrome/QuelboFilledButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
@@ -282,7 +283,8 @@ QuelboProjectLauncherView::QuelboProjectLauncherView(QuelboProjectLauncherModel 
         {"Open Project", "folder", [this] { model_.chooseProject(); }},
     };
     for (const ButtonSpec &spec : specs) {
-        auto *button = new QPushButton(QString::fromUtf8(spec.title), this);
+        auto *button = new QuelboFilledButton(QString::fromUtf8(spec.title), this);
+        button->setPadding({QuelboSpacing::wider, QuelboSpacing::small, QuelboSpacing::wider, QuelboSpacing::small});
         button->setProperty("symbol", QString::fromLatin1(spec.symbol));
         button->setFont(sized(12, QFont::DemiBold));
         button->setMinimumHeight(QuelboControlSize::paneHeader);
@@ -495,7 +497,7 @@ void QuelboProjectLauncherView::restyle()
     hint_->setTextColour(ink.colour(QuelboColourRole::faint));
     hint_->setLook({Qt::transparent, QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::text), 0.14), QuelboLine::hairline, QuelboRadius::control});
     for (qsizetype i = 0; i < buttons_.size(); ++i) {
-        auto *button = static_cast<QPushButton *>(buttons_.at(i));
+        auto *button = static_cast<QuelboFilledButton *>(buttons_.at(i));
         const bool prominent = i == 0;
         const QColor text = prominent ? ink.colour(QuelboColourRole::onAccent) : ink.colour(QuelboColourRole::text);
         button->setIcon(QIcon(symbolPixmap(button->property("symbol").toString(), text, 14, this, true)));
@@ -503,15 +505,13 @@ void QuelboProjectLauncherView::restyle()
         const QColor hover = prominent ? ink.colour(QuelboColourRole::accent).lighter(112) : QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::text), 0.13);
         const QColor border = prominent ? ink.colour(QuelboColourRole::accent).darker(115) : QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::text), 0.14);
         // Reached with Tab, a button shows a clear ring (the style's dotted
-        // focus frame does not show on these fills); the padding gives back
-        // the ring's extra pixel so the label stays put.
+        // focus frame does not show on these fills).
         const QColor ring = prominent ? QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::onAccent), 0.85) : ink.colour(QuelboColourRole::accent).lighter(125);
-        button->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QPushButton { color: %1; background: %2; border: line(hairline) solid %3; border-radius: radius(panel);"
-                                             " padding: space(small) space(wider); outline: none; }"
-                                             "QPushButton:hover { background: %4; }"
-                                             "QPushButton:pressed { background: %3; }"
-                                             "QPushButton:focus { border: line(strong) solid %5; padding: space(narrow) space(wide); }"))
-                                  .arg(colorText(text), colorText(fill), colorText(border), colorText(hover), colorText(ring)));
+        const auto look = [&](const QColor &colour) { return QuelboButtonLook{{colour, border, QuelboLine::hairline, QuelboRadius::panel}, text}; };
+        button->setLook(QuelboButtonState::normal, look(fill));
+        button->setLook(QuelboButtonState::hover, look(hover));
+        button->setLook(QuelboButtonState::pressed, look(border));
+        button->setFocusOutline(ring, QuelboLine::strong);
     }
     QuelboChromePainting::setLabelColour(sectionTitle_, ink.colour(QuelboColourRole::muted));
     QuelboChromePainting::setLabelColour(count_, ink.colour(QuelboColourRole::faint));

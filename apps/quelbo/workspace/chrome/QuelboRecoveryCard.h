@@ -1,6 +1,7 @@
 #pragma once
 
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
+#include "apps/quelbo/workspace/chrome/QuelboFilledButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboProjectNeed.h"
 
 #include <QWidget>
@@ -97,9 +98,9 @@ private:
     QLabel *failure_;
     QWidget *header_;
     QWidget *buttons_;
-    QPushButton *retryButton_ = nullptr;
-    QPushButton *primaryButton_;
-    QPushButton *secondaryButton_;
+    QuelboFilledButton *retryButton_ = nullptr;
+    QuelboFilledButton *primaryButton_;
+    QuelboFilledButton *secondaryButton_;
     QuelboSpinner *spinner_;
     QBoxLayout *buttonRow_;
     QBoxLayout *arrangement_;

@@ -11,6 +11,7 @@
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboFilledButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/model/QuelboConsoleVariablesListModel.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
@@ -191,7 +192,8 @@ QuelboConsoleVariablesView::QuelboConsoleVariablesView(Models models, QWidget *p
     segmentRow->setSpacing(QuelboSpacing::tight);
     filterButtons_ = new QButtonGroup(this);
     for (VariableFilter filter : allFilters()) {
-        auto *button = new QPushButton(label(filter), segments);
+        auto *button = new QuelboFilledButton(label(filter), segments);
+        button->setPadding({QuelboSpacing::narrow, 0, QuelboSpacing::narrow, 0});
         button->setCheckable(true);
         button->setChecked(filter == filter_);
         button->setFont(QuelboStyle::font(QuelboTextSize::footnote));
@@ -414,11 +416,12 @@ void QuelboConsoleVariablesView::refresh()
     searchField_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:line(hairline) solid %3;border-radius:radius(row);"
                                                "padding:0 space(small);}"))
                                     .arg(rgba(ink().colour(QuelboColourRole::canvas)), rgba(ink().colour(QuelboColourRole::text)), rgba(ink().colour(QuelboColourRole::hairline))));
-    for (QAbstractButton *button : filterButtons_->buttons())
-        button->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QPushButton{background:%1;color:%2;border:line(hairline) solid %3;border-radius:0;padding:0 space(narrow);}"
-                                             "QPushButton:checked{background:%4;color:%5;}"))
-                                  .arg(rgba(ink().colour(QuelboColourRole::canvas)), rgba(ink().colour(QuelboColourRole::muted)), rgba(ink().colour(QuelboColourRole::hairline)),
-                                       rgba(ink().colour(QuelboColourRole::selection)), rgba(ink().colour(QuelboColourRole::text))));
+    const QColor rule = ink().colour(QuelboColourRole::hairline);
+    for (QAbstractButton *button : filterButtons_->buttons()) {
+        auto *filter = static_cast<QuelboFilledButton *>(button);
+        filter->setLook(QuelboButtonState::normal, {{ink().colour(QuelboColourRole::canvas), rule, QuelboLine::hairline, 0}, ink().colour(QuelboColourRole::muted)});
+        filter->setLook(QuelboButtonState::checked, {{ink().colour(QuelboColourRole::selection), rule, QuelboLine::hairline, 0}, ink().colour(QuelboColourRole::text)});
+    }
     update();
 }
 
