@@ -10,6 +10,7 @@
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/workspace/chrome/QuelboBoxField.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboFilledButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
@@ -34,11 +35,6 @@
 
 namespace {
 const QString kGlobal = QStringLiteral("global");
-
-QString rgba(const QColor &colour)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(colour.alphaF());
-}
 
 QLabel *textLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent)
 {
@@ -204,7 +200,8 @@ QuelboConsoleVariablesView::QuelboConsoleVariablesView(Models models, QWidget *p
     }
     connect(filterButtons_, &QButtonGroup::idClicked, this, [this](int id) { setFilter(VariableFilter(id)); });
     controls->addWidget(segments);
-    searchField_ = new QLineEdit(controls_);
+    searchField_ = new QuelboBoxField(controls_);
+    searchField_->setPadding(QuelboSpacing::small);
     searchField_->setPlaceholderText(QStringLiteral("Search variables"));
     searchField_->setClearButtonEnabled(true);
     searchField_->setFixedHeight(QuelboControlSize::footer);
@@ -413,9 +410,8 @@ void QuelboConsoleVariablesView::refresh()
     QuelboDockStyle::styleTextArea(list_, ink());
     delegate_->setInk(ink());
     list_->viewport()->update();
-    searchField_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:line(hairline) solid %3;border-radius:radius(row);"
-                                               "padding:0 space(small);}"))
-                                    .arg(rgba(ink().colour(QuelboColourRole::canvas)), rgba(ink().colour(QuelboColourRole::text)), rgba(ink().colour(QuelboColourRole::hairline))));
+    searchField_->setLook({ink().colour(QuelboColourRole::canvas), ink().colour(QuelboColourRole::hairline), QuelboLine::hairline, QuelboRadius::row});
+    QuelboChromePainting::setTextColour(searchField_, ink().colour(QuelboColourRole::text));
     const QColor rule = ink().colour(QuelboColourRole::hairline);
     for (QAbstractButton *button : filterButtons_->buttons()) {
         auto *filter = static_cast<QuelboFilledButton *>(button);
