@@ -1,15 +1,9 @@
 #include "QuelboBoxField.h"
 
 #include <QPainter>
+#include <QStyleOptionFrame>
 
-QuelboBoxField::QuelboBoxField(QWidget *parent) : QLineEdit(parent)
-{
-    setFrame(false);
-    // The box is the field's background: the line edit draws only its text.
-    QPalette colours = palette();
-    colours.setColor(QPalette::Base, Qt::transparent);
-    setPalette(colours);
-}
+QuelboBoxField::QuelboBoxField(QWidget *parent) : QLineEdit(parent) { setFrame(false); }
 
 void QuelboBoxField::setLook(const QuelboBoxLook &look)
 {
@@ -28,6 +22,14 @@ void QuelboBoxField::applyMargins()
 {
     const QMargins margins = look_.contentMargins({padding_, 0, padding_, 0});
     setTextMargins(margins);
+}
+
+void QuelboBoxField::initStyleOption(QStyleOptionFrame *option) const
+{
+    QLineEdit::initStyleOption(option);
+    // The box is the field's background: the style draws only its text,
+    // whatever palette the field has.
+    option->palette.setColor(QPalette::Base, Qt::transparent);
 }
 
 void QuelboBoxField::paintEvent(QPaintEvent *event)

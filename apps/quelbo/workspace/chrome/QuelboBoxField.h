@@ -18,6 +18,7 @@ public:
     void setPadding(int padding);
 
 protected:
+    void initStyleOption(QStyleOptionFrame *option) const override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

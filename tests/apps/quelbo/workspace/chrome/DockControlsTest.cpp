@@ -23,6 +23,14 @@ TEST(BoxFieldTest, TextStartsPastThePaddingAndTheOutline)
     field.resize(120, QuelboControlSize::field);
     EXPECT_TRUE(near(render(field).pixelColor(60, 0), kRule));
     EXPECT_TRUE(near(render(field).pixelColor(3, 11), kFill)) << "the field's own base does not cover the box";
+    // Nor once its colours are set again, or while it is disabled.
+    QPalette colours = field.palette();
+    colours.setColor(QPalette::Text, Qt::white);
+    field.setPalette(colours);
+    field.setEnabled(false);
+    EXPECT_TRUE(near(render(field).pixelColor(3, 11), kFill));
+    field.setPalette(QPalette(Qt::gray));
+    EXPECT_TRUE(near(render(field).pixelColor(3, 11), kFill));
 }
 
 TEST(CheckBoxTest, BoxAtTheLeftTextAfterTheSpacing)
