@@ -4,29 +4,30 @@
 # libs/. An include by a bare name ("Header.h") names a file of the
 # includer's own folder: any other would come through the include folders
 # libraries hand on, and escape these rules. Given the build's list of libraries (MANIFEST, written by
-# quelbo_write_library_manifest), three rules more hold for each library:
-# - an include of another library at the same level has a line in the
-#   allow-list (ALLOWED, by default cmake/QuelboLevelsAllowed.cmake under
-#   the root), which says why; a line whose include is gone is refused too,
-#   and so is a line between libraries of two folders: the including folder
-#   takes a level above the other's instead, so the list only ever names two
-#   libraries that share one folder;
-# - a library at a model level (below QUELBO_VIEW_LEVEL) links no Qt
-#   Widgets, unless the allow-list names it with a reason;
+# quelbo_write_library_manifest), three rules more hold for each library,
+# with no exceptions (an allow-list file under cmake/ is refused):
+# - it includes no other library of its own level: of two libraries that
+#   share a folder, one moves to a folder of its own, and of two folders,
+#   the including one takes a level above the other's;
+# - at a model level (below QUELBO_VIEW_LEVEL) it links no Qt Widgets: its
+#   widgets move to a folder at a view level;
 # - its LIBS list exactly the tree's libraries its headers include, and its
 #   PRIVATE list those only its .cpp files include.
 # Run as a script:
-#   cmake -DSOURCE_DIR=<root> [-DMANIFEST=<file>] [-DALLOWED=<file>] [-DSTAMP=<file>] -P cmake/QuelboLevels.cmake
+#   cmake -DSOURCE_DIR=<root> [-DMANIFEST=<file>] [-DSTAMP=<file>] -P cmake/QuelboLevels.cmake
 # It prints every breach and fails when there is one.
 
 # From the bottom: platform and utilities (Qt Core) -> protocol, analytics and
 # the foundation -> project, vcs, Helper client, language server -> runtime ->
-# the per-concern models -> editor engines and view helpers -> window, panels,
-# dock and the other views -> shell. The longest matching folder decides.
-# Within a layer, folders that build on each other take steps of a tenth:
-# the workspace model (5.2) holds the Git and editor models (5), the
-# services side (5.1) makes the packages controller, the run side (5.3)
-# drives the workspace model and the session (5.4) owns them all.
+# the per-concern models -> the theme, view helpers, chrome controls and
+# editor engines -> window, panels, dock and the other views -> shell. The
+# longest matching folder decides. Within a layer, folders that build on each
+# other take steps of a tenth: the workspace model (5.2) holds the Git and
+# editor models (5), the services side (5.1) makes the packages controller,
+# the run side (5.3) drives the workspace model and the session (5.4) owns
+# them all; the chrome controls (6.1) are drawn with the theme (6), the
+# editors' shared views (6.2) sit in the chrome, the editors (6.3) build on
+# those and the view kit (6.4) hosts the editors.
 set(QUELBO_LEVELS
   libs/platform=0
   libs/utilities=1
@@ -49,18 +50,21 @@ set(QUELBO_LEVELS
   apps/quelbo/workspace/run=5.3
   apps/quelbo/workspace/session=5.4
   apps/quelbo/vcs/model=5
-  apps/quelbo/workspace/chrome=5
+  apps/quelbo/workspace/chrome/model=5
   apps/quelbo/preferences/model=5
   apps/quelbo/project/status=5
   apps/quelbo/environment/packages/model=5
   apps/quelbo/environment/services/model=5.1
   libs/view_helpers=6
-  apps/quelbo/editor/common=6
-  apps/quelbo/editor/native=6.1
-  apps/quelbo/editor/web=6.1
-  apps/quelbo/workspace/viewkit=6.2
-  apps/quelbo/project/status/views=6
-  apps/quelbo/assistant/chat=6
+  apps/quelbo/foundation/widgets=6
+  apps/quelbo/foundation/web=6
+  apps/quelbo/workspace/chrome=6.1
+  apps/quelbo/editor/common=6.2
+  apps/quelbo/editor/native=6.3
+  apps/quelbo/editor/web=6.3
+  apps/quelbo/workspace/viewkit=6.4
+  apps/quelbo/project/status/views=6.2
+  apps/quelbo/assistant/chat=6.2
   apps/quelbo/environment=7
   apps/quelbo/vcs/views=7.1
   apps/quelbo/assistant=7.2
@@ -181,34 +185,11 @@ endif()
 
 if(MANIFEST)
   include(${MANIFEST})
-  if(NOT ALLOWED)
-    set(ALLOWED ${SOURCE_DIR}/cmake/QuelboLevelsAllowed.cmake)
+  # The rules take no exceptions: a list of them is refused, not read.
+  if(EXISTS ${SOURCE_DIR}/cmake/QuelboLevelsAllowed.cmake)
+    list(APPEND violations
+      "cmake/QuelboLevelsAllowed.cmake: the library rules take no allow-list, so the file goes (a library that breaks a rule moves to a folder of its own instead)")
   endif()
-  set(QUELBO_SAME_LEVEL_EDGES "")
-  set(QUELBO_WIDGETS_AT_MODEL_LEVEL "")
-  if(EXISTS ${ALLOWED})
-    include(${ALLOWED})
-  endif()
-
-  # The allow-list: "quelbo_a -> quelbo_b: why" and "quelbo_a: why"; each
-  # line gives its libraries joined by ">".
-  function(quelbo_allowed lines pattern form out)
-    set(found "")
-    set(broken "")
-    foreach(line IN LISTS lines)
-      if(line MATCHES "^${pattern}: *[^ ].*$")
-        string(REPLACE " -> " ">" key "${CMAKE_MATCH_0}")
-        string(REGEX REPLACE ":.*$" "" key "${key}")
-        list(APPEND found "${key}")
-      else()
-        list(APPEND broken "allow-list: \"${line}\" is not \"${form}\"")
-      endif()
-    endforeach()
-    set(${out} ${found} PARENT_SCOPE)
-    set(violations ${violations} ${broken} PARENT_SCOPE)
-  endfunction()
-  quelbo_allowed("${QUELBO_SAME_LEVEL_EDGES}" "[A-Za-z0-9_]+ -> [A-Za-z0-9_]+" "quelbo_a -> quelbo_b: why" allowed_edges)
-  quelbo_allowed("${QUELBO_WIDGETS_AT_MODEL_LEVEL}" "[A-Za-z0-9_]+" "quelbo_a: why" allowed_widgets)
 
   list(JOIN QUELBO_LIBRARIES "|" tree_libraries)
   foreach(library IN LISTS QUELBO_LIBRARIES)
@@ -239,13 +220,16 @@ if(MANIFEST)
           list(APPEND from_sources ${other})
         endif()
         quelbo_level_of("${QUELBO_LIBRARY_${other}_FOLDER}" other_level other_folder)
-        if(level STREQUAL other_level)
-          # Told once for each pair, at its first include.
-          if(NOT "${library}>${other}" IN_LIST seen_edges AND NOT "${library}>${other}" IN_LIST allowed_edges)
-            list(APPEND violations
-              "${library} -> ${other}: ${source} includes ${header} of a library at its own level (${level}), and such an include needs a line in the allow-list saying why")
-          endif()
+        # Told once for each pair, at its first include.
+        if(level EQUAL other_level AND NOT "${library}>${other}" IN_LIST seen_edges)
           list(APPEND seen_edges "${library}>${other}")
+          if(folder STREQUAL other_folder)
+            set(remedy "move one of the two to a folder of its own")
+          else()
+            set(remedy "give ${folder} a level above ${other_folder}'s in QUELBO_LEVELS")
+          endif()
+          list(APPEND violations
+            "${library} -> ${other}: ${source} includes ${header} of a library at its own level (${level}): ${remedy}")
         endif()
       endforeach()
     endforeach()
@@ -255,7 +239,7 @@ if(MANIFEST)
       list(REMOVE_ITEM from_sources ${from_headers})
     endif()
 
-    if(level LESS QUELBO_VIEW_LEVEL AND NOT library IN_LIST allowed_widgets)
+    if(level LESS QUELBO_VIEW_LEVEL)
       foreach(linked IN LISTS QUELBO_LIBRARY_${library}_LIBS QUELBO_LIBRARY_${library}_PRIVATE)
         if(linked MATCHES "^Qt6::.*Widgets$")
           list(APPEND violations "${library}: at model level ${level} it links ${linked}, and models link no Qt Widgets")
@@ -288,22 +272,6 @@ if(MANIFEST)
         list(APPEND violations "${library}: PRIVATE lists ${other}, which none of its files includes")
       endif()
     endforeach()
-  endforeach()
-
-  foreach(edge IN LISTS allowed_edges)
-    string(REPLACE ">" " -> " shown "${edge}")
-    if(NOT edge IN_LIST seen_edges)
-      list(APPEND violations "allow-list: ${shown} is no longer an include, so its line goes")
-    endif()
-    string(REPLACE ">" ";" pair "${edge}")
-    list(GET pair 0 from)
-    list(GET pair 1 to)
-    set(from_folder "${QUELBO_LIBRARY_${from}_FOLDER}")
-    set(to_folder "${QUELBO_LIBRARY_${to}_FOLDER}")
-    if(from_folder AND to_folder AND NOT from_folder STREQUAL to_folder)
-      list(APPEND violations
-        "allow-list: ${shown} joins two folders (${from_folder} and ${to_folder}): give ${from_folder} a level above ${to_folder}'s in QUELBO_LEVELS instead of a line")
-    endif()
   endforeach()
 
   if(violations)

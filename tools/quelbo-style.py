@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Keeps the views on the style's tokens (apps/quelbo/foundation/QuelboStyle.h).
+"""Keeps the views on the style's tokens (apps/quelbo/foundation/widgets/QuelboStyle.h).
 
   quelbo-style.py check ROOT [--palettes FILE]
       Prints every colour literal, literal point or pixel size, literal
@@ -28,8 +28,8 @@ import signal
 import sys
 from pathlib import Path
 
-TOKEN_FILES = {"apps/quelbo/foundation/QuelboStyle.h", "apps/quelbo/foundation/QuelboStyle.cpp"}
-STYLE_INCLUDE = '#include "apps/quelbo/foundation/QuelboStyle.h"'
+TOKEN_FILES = {"apps/quelbo/foundation/widgets/QuelboStyle.h", "apps/quelbo/foundation/widgets/QuelboStyle.cpp"}
+STYLE_INCLUDE = '#include "apps/quelbo/foundation/widgets/QuelboStyle.h"'
 
 # The type scale and the spacing scale as QuelboStyle.h has them.
 TEXT_SIZES = [("caption", 9.5), ("footnote", 10.5), ("body", 11), ("callout", 12), ("title", 13), ("headline", 16)]
@@ -577,7 +577,7 @@ def check(root, palettes_file):
     if problems:
         summary = ", ".join("%d %s" % (counts[rule], rule[:-len("radius")] + "radii" if rule.endswith("radius") else rule + "s")
                             for rule in sorted(counts))
-        print("Style literals outside apps/quelbo/foundation/QuelboStyle.h (%s); take them from the style's tokens"
+        print("Style literals outside apps/quelbo/foundation/widgets/QuelboStyle.h (%s); take them from the style's tokens"
               " (QuelboTextSize, QuelboSpacing, QuelboLine, QuelboRadius, QuelboControlSize, QuelboExtent) and ask for colours"
               " by QuelboColourRole:" % summary)
         for problem in problems:

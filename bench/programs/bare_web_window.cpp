@@ -4,7 +4,7 @@
 // start-up milestones as Quelbo does, settled once the loaded page is drawn,
 // and ends then (bench/shell_launch starts it); with "--stay" after the page
 // it stays open until it is ended (bench/idle_cost).
-#include "apps/quelbo/foundation/QuelboPageScripts.h"
+#include "apps/quelbo/foundation/web/QuelboPageScripts.h"
 #include "libs/utilities/QuelboStartupTrace.h"
 #include "libs/view_helpers/QuelboStartupTraceWidgets.h"
 

@@ -5,7 +5,7 @@
 // window to settle. Header only: the programs link no test library.
 #include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
-#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/foundation/widgets/QuelboTheme.h"
 #include "libs/platform/QuelboSettingsStore.h"
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 

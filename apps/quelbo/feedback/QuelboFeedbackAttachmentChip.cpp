@@ -2,8 +2,8 @@
 
 #include "QuelboFeedbackViewRules.h"
 
-#include "apps/quelbo/foundation/QuelboIcons.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "libs/analytics/QuelboFeedbackSubmission.h"
 

@@ -1,6 +1,6 @@
 #include "QuelboFeedbackImagePreview.h"
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>

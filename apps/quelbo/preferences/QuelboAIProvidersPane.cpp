@@ -8,7 +8,7 @@
 #include "QuelboStatusLine.h"
 
 #include "apps/quelbo/assistant/core/QuelboOnDeviceLanguageModel.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboBoxFrame.h"
 #include "apps/quelbo/workspace/chrome/QuelboFilledButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"

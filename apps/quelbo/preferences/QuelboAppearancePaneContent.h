@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/foundation/widgets/QuelboTheme.h"
 
 #include <QColor>
 #include <QList>

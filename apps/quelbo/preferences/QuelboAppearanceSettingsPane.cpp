@@ -4,7 +4,7 @@
 
 #include "apps/quelbo/editor/common/QuelboEditorTheme.h"
 #include "apps/quelbo/foundation/QuelboEditorSettings.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QAbstractTextDocumentLayout>

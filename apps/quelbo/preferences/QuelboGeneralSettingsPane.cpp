@@ -1,7 +1,7 @@
 #include "QuelboGeneralSettingsPane.h"
 
 #include "libs/platform/QuelboLoginItem.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QCheckBox>

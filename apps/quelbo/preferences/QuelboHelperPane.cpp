@@ -6,8 +6,8 @@
 #include "QuelboStatusLine.h"
 #include "QuelboSettingsForm.h"
 
-#include "apps/quelbo/foundation/QuelboIcons.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/helper_setup/QuelboHelperInstallerDownload.h"
 #include "apps/quelbo/helper_setup/QuelboHelperUpdateCoordinator.h"
 #include "apps/quelbo/helper_setup/QuelboHelperUpdates.h"

@@ -6,9 +6,9 @@
 #include "QuelboStatusLine.h"
 #include "QuelboSettingsForm.h"
 
-#include "apps/quelbo/foundation/QuelboCompactLocationView.h"
-#include "apps/quelbo/foundation/QuelboIcons.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboCompactLocationView.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 #include <QApplication>
 #include <QBoxLayout>

@@ -1,6 +1,6 @@
 #include "QuelboPaneConfirmation.h"
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboAlertLayout.h"
 
 #include <QMessageBox>

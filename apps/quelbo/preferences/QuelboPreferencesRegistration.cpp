@@ -10,8 +10,8 @@
 
 #include "apps/quelbo/workspace/viewkit/QuelboEditorEngineManager.h"
 #include "apps/quelbo/foundation/QuelboEditorSettings.h"
-#include "apps/quelbo/foundation/QuelboTheme.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
+#include "apps/quelbo/foundation/widgets/QuelboTheme.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspacePanelVisibilityStore.h"
 
 void registerPreferencePanes(QuelboSettingsPanes &panes, QuelboPreferenceServices services)
 {

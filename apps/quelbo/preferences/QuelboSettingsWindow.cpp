@@ -1,13 +1,13 @@
 #include "QuelboSettingsWindow.h"
 
-#include "apps/quelbo/workspace/chrome/QuelboPaneSizing.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboPaneSizing.h"
 #include "apps/quelbo/workspace/chrome/QuelboWindowFrameFit.h"
 
 #include "QuelboSettingsPanes.h"
 
-#include "apps/quelbo/foundation/QuelboIcons.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
-#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboTheme.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "libs/platform/QuelboSettingsStore.h"
 

@@ -5,7 +5,7 @@
 #include "QuelboStatusLine.h"
 #include "QuelboSettingsForm.h"
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/helper_setup/QuelboHelperUpdateCoordinator.h"
 #include "apps/quelbo/helper_setup/QuelboHelperUpdates.h"
 #include "apps/quelbo/workspace/chrome/QuelboBoxLabel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 #include <QColor>
 #include <QLabel>

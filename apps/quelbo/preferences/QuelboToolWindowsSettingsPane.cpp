@@ -1,7 +1,7 @@
 #include "QuelboToolWindowsSettingsPane.h"
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspacePanelVisibilityStore.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "apps/quelbo/preferences/QuelboSettingsForm.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelID.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspacePanelID.h"
 
 #include <QHash>
 #include <QSet>

@@ -13,7 +13,7 @@
 #include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/foundation/QuelboEditorSettings.h"
-#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/foundation/widgets/QuelboTheme.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
 #include "libs/platform/QuelboAtomicFile.h"

@@ -1,6 +1,6 @@
 #include "QuelboProjectLauncherPresentation.h"
 
-#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "libs/utilities/QuelboPathContainment.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "QuelboApplicationController.h"
 #include "QuelboProjectLauncherModel.h"
 #include "QuelboProjectLauncherView.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 #include <QFileDialog>
 #include <QDir>

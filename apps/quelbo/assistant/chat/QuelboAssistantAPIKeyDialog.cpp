@@ -1,7 +1,7 @@
 #include "QuelboAssistantAPIKeyDialog.h"
 
 #include "apps/quelbo/assistant/core/QuelboAssistantText.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

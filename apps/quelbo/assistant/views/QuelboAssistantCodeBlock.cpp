@@ -1,7 +1,7 @@
 #include "QuelboAssistantCodeBlock.h"
 
 #include "apps/quelbo/foundation/QuelboIconName.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"

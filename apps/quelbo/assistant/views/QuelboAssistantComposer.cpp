@@ -1,7 +1,7 @@
 #include "QuelboAssistantComposer.h"
 
 #include "apps/quelbo/foundation/QuelboIconName.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"

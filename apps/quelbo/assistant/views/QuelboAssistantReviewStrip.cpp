@@ -3,7 +3,7 @@
 #include "apps/quelbo/assistant/model/QuelboAssistantChatContent.h"
 
 #include "apps/quelbo/foundation/QuelboIconName.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QFontMetricsF>

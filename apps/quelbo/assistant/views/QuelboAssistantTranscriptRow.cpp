@@ -4,7 +4,7 @@
 #include "QuelboAssistantMarkdownView.h"
 
 #include "apps/quelbo/foundation/QuelboIconName.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboLocalCommand.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"

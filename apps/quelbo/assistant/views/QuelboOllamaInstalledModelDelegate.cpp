@@ -3,7 +3,7 @@
 #include "apps/quelbo/assistant/model/QuelboOllamaSurfaceContent.h"
 
 #include "apps/quelbo/assistant/core/QuelboOllamaModelsListModel.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QFontMetricsF>

@@ -3,7 +3,7 @@
 #include "apps/quelbo/assistant/core/QuelboOllamaModel.h"
 #include "apps/quelbo/assistant/core/QuelboOllamaModelsListModel.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspaceLayoutModes.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspaceLayoutModes.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "apps/quelbo/editor/core/QuelboSyntaxRole.h"
-#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/foundation/widgets/QuelboTheme.h"
 
 #include <QColor>
 #include <QList>

@@ -9,7 +9,7 @@
 
 #include "apps/quelbo/editor/common/QuelboRenamePlan.h"
 #include "apps/quelbo/editor/native/QuelboCaretNoticePlace.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/workspace/model/QuelboEditorModels.h"

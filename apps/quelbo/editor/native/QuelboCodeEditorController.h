@@ -7,7 +7,7 @@
 #include "apps/quelbo/editor/core/QuelboPieceMap.h"
 #include "apps/quelbo/editor/core/QuelboSyntaxRole.h"
 #include "apps/quelbo/editor/core/QuelboTextRange.h"
-#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/foundation/widgets/QuelboTheme.h"
 #include "apps/quelbo/project/QuelboProjectDiagnostic.h"
 #include "apps/quelbo/workspace/model/QuelboCoverageLineData.h"
 #include "apps/quelbo/workspace/model/QuelboCodeEditorHooks.h"

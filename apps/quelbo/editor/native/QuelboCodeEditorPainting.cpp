@@ -11,7 +11,7 @@
 #include "apps/quelbo/editor/core/QuelboPythonHighlighter.h"
 #include "apps/quelbo/editor/core/QuelboRunnableTests.h"
 #include "apps/quelbo/foundation/QuelboEditorSettings.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/foundation/QuelboCheckerStatusText.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"

@@ -7,7 +7,7 @@
 #include "apps/quelbo/editor/core/QuelboEditorText.h"
 #include "apps/quelbo/editor/core/QuelboTypingRules.h"
 #include "apps/quelbo/editor/common/QuelboMarkerColors.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboBoxLabel.h"
 
 #include <QAbstractItemView>

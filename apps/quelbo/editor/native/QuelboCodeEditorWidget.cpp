@@ -5,7 +5,7 @@
 #include "QuelboCodeEditorFindBar.h"
 
 #include "apps/quelbo/foundation/QuelboEditorSettings.h"
-#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/foundation/widgets/QuelboTheme.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"

@@ -4,7 +4,7 @@
 #include "QuelboCodeEditorView.h"
 #include "apps/quelbo/editor/common/QuelboMarkerColors.h"
 
-#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 
 #include <QEvent>
 #include <QFontDatabase>

@@ -14,7 +14,7 @@
 class QuelboCodeEditorView;
 class QuelboBreakpointConditionController;
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/project/QuelboProjectDiagnostic.h"
 
 namespace QuelboProjectDiagnosticSeverities {

@@ -3,8 +3,8 @@
 #include "apps/quelbo/editor/common/QuelboEditorTheme.h"
 
 #include "apps/quelbo/editor/core/QuelboPythonHighlighter.h"
-#include "apps/quelbo/foundation/QuelboIcons.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 #include "libs/utilities/QuelboFuture.h"
 

@@ -12,15 +12,15 @@
 #include "QuelboAceWebViewBase.h"
 
 #include "apps/quelbo/editor/common/QuelboBreakpointConditionController.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 #include "apps/quelbo/editor/core/QuelboTextDiff.h"
 
 #include "apps/quelbo/foundation/QuelboEditorSettings.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
-#include "apps/quelbo/foundation/QuelboPageScripts.h"
-#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/foundation/web/QuelboPageScripts.h"
+#include "apps/quelbo/foundation/widgets/QuelboTheme.h"
 #include "apps/quelbo/foundation/QuelboCheckerStatusText.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboEditorModels.h"

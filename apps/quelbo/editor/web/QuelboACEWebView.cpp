@@ -5,9 +5,9 @@
 #include "QuelboACEKeyRoutingWebView.h"
 
 #include "apps/quelbo/foundation/QuelboAfterStart.h"
-#include "apps/quelbo/foundation/QuelboPageScripts.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
-#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/foundation/web/QuelboPageScripts.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboTheme.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"

@@ -3,7 +3,7 @@
 #include "QuelboScriptMessageChannel.h"
 
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
-#include "apps/quelbo/foundation/QuelboPageScripts.h"
+#include "apps/quelbo/foundation/web/QuelboPageScripts.h"
 #include "libs/utilities/QuelboLog.h"
 #include "apps/quelbo/editor/web/QuelboEditorWebLogging.h"
 

@@ -4,7 +4,7 @@
 
 #include "libs/view_helpers/QuelboViewHost.h"
 #include "apps/quelbo/editor/language/QuelboLanguageService.h"
-#include "apps/quelbo/foundation/QuelboPageScripts.h"
+#include "apps/quelbo/foundation/web/QuelboPageScripts.h"
 #include "apps/quelbo/project/QuelboProjectDiagnostic.h"
 
 #include <QFuture>

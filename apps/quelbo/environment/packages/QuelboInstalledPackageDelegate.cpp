@@ -3,9 +3,9 @@
 #include "QuelboPackageRowPainting.h"
 #include "QuelboPackagesSurfaceContent.h"
 
-#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/environment/packages/model/QuelboInstalledPackagesModel.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>

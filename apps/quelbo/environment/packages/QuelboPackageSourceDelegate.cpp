@@ -3,8 +3,8 @@
 #include "QuelboPackageRowPainting.h"
 
 #include "apps/quelbo/environment/packages/model/QuelboPackageSourcesListModel.h"
-#include "apps/quelbo/foundation/QuelboIcons.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 #include <QAbstractItemView>
 #include <QFontMetrics>

@@ -3,9 +3,9 @@
 #include "QuelboCloudConnectedContent.h"
 #include "QuelboCloudStatusViews.h"
 
-#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/environment/services/model/QuelboCloudController.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 #include <QMenu>
 #include <QPushButton>

@@ -3,7 +3,7 @@
 #include "QuelboCloudResourceColumn.h"
 #include "QuelboCloudStatusViews.h"
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 
 #include <QBoxLayout>

@@ -4,8 +4,8 @@
 
 #include "apps/quelbo/environment/services/model/QuelboCloudResourcesModel.h"
 #include "apps/quelbo/foundation/QuelboIconName.h"
-#include "apps/quelbo/foundation/QuelboIcons.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QFontMetricsF>

@@ -3,7 +3,7 @@
 #include "apps/quelbo/environment/services/model/QuelboServicesSurfaceRules.h"
 
 #include "apps/quelbo/foundation/QuelboIconName.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 namespace QuelboCloudSurfaceContent {
 

@@ -7,8 +7,8 @@
 #include "QuelboServicesSurface.h"
 #include "apps/quelbo/environment/services/model/QuelboServicesSurfaceRules.h"
 
-#include "apps/quelbo/foundation/QuelboIcons.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"

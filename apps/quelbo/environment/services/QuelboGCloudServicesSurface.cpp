@@ -4,12 +4,12 @@
 #include "QuelboCloudStatusViews.h"
 #include "QuelboGCloudProjectPicker.h"
 
-#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboFlowLayout.h"
 #include "apps/quelbo/environment/services/model/QuelboCloudController.h"
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 #include <QClipboard>
 #include <QDesktopServices>

@@ -9,7 +9,7 @@
 #include "QuelboServicesSidebar.h"
 #include "apps/quelbo/environment/services/model/QuelboServicesSurfaceRules.h"
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/environment/services/model/QuelboCloudController.h"

@@ -5,7 +5,7 @@
 #include "QuelboServicesViewModels.h"
 
 #include "apps/quelbo/project/QuelboCloudServiceLink.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspaceLayoutModes.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspaceLayoutModes.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 #include <QPointer>

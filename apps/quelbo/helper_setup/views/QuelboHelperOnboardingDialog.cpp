@@ -4,8 +4,8 @@
 #include "apps/quelbo/helper_setup/QuelboHelperOnboardingContent.h"
 #include "apps/quelbo/helper_setup/QuelboHelperOnboardingModel.h"
 
-#include "apps/quelbo/foundation/QuelboIcons.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboKeyedWidgetRows.h"

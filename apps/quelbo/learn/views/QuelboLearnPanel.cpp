@@ -3,11 +3,11 @@
 #include "QuelboLearnDelegates.h"
 
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/learn/QuelboLearnItemsModel.h"
 #include "apps/quelbo/workspace/chrome/QuelboRowKindDelegate.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
-#include "apps/quelbo/workspace/chrome/QuelboToolWindowID.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboToolWindowID.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
 #include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"

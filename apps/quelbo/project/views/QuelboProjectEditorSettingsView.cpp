@@ -5,7 +5,7 @@
 #include "QuelboProjectSettingsValueRow.h"
 #include "QuelboProjectSettingsView.h"
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QCheckBox>

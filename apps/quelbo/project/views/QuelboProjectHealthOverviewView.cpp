@@ -3,7 +3,7 @@
 #include "QuelboProjectOverviewButtonFace.h"
 #include "QuelboProjectSettingsValueRow.h"
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -5,8 +5,8 @@
 #include "QuelboProjectSettingsValueRow.h"
 #include "QuelboProjectSettingsView.h"
 
-#include "apps/quelbo/foundation/QuelboIcons.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/project/QuelboProjectOverviewAction.h"
 
 #include <QButtonGroup>

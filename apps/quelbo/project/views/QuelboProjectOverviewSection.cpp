@@ -3,7 +3,7 @@
 #include "QuelboProjectOverviewDetailRow.h"
 #include "QuelboProjectSettingsValueRow.h"
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QEvent>

@@ -10,7 +10,7 @@
 #include "QuelboProjectSummaryOverviewView.h"
 #include "QuelboProjectTaskOverviewView.h"
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 
 #include <QFrame>

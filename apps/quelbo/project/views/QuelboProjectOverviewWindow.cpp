@@ -2,7 +2,7 @@
 
 #include "QuelboProjectOverviewView.h"
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/project/status/QuelboProjectStatusStripContent.h"
 #include "apps/quelbo/project/status/views/QuelboProjectStatusActionSection.h"
 #include "apps/quelbo/project/status/views/QuelboProjectStatusStripView.h"

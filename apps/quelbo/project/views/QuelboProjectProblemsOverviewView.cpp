@@ -1,7 +1,7 @@
 #include "QuelboProjectProblemsOverviewView.h"
 
 #include "QuelboProjectDiagnosticRow.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 #include <QVBoxLayout>
 

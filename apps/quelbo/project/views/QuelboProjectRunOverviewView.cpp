@@ -1,7 +1,7 @@
 #include "QuelboProjectRunOverviewView.h"
 
 #include "QuelboProjectOverviewButtonFace.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

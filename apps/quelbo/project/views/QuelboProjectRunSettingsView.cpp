@@ -7,11 +7,11 @@
 #include "QuelboRunConfigurationRowDelegate.h"
 
 #include "apps/quelbo/editor/common/QuelboMarkerColors.h"
-#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/project/QuelboRunConfigurationListModel.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
-#include "apps/quelbo/workspace/chrome/QuelboPaneSizing.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboPaneSizing.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/chrome/QuelboVerticalScrollArea.h"
 

@@ -1,8 +1,8 @@
 #include "QuelboProjectSettingsValueRow.h"
 
 #include "apps/quelbo/editor/common/QuelboMarkerColors.h"
-#include "apps/quelbo/foundation/QuelboCompactLocationView.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboCompactLocationView.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QEvent>

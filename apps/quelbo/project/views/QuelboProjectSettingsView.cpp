@@ -10,7 +10,7 @@
 #include "QuelboProjectTaskSettingsView.h"
 
 #include "apps/quelbo/editor/common/QuelboMarkerColors.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QDir>

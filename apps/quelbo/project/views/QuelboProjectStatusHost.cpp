@@ -1,6 +1,6 @@
 #include "QuelboProjectStatusHost.h"
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboWindowFrameFit.h"
 
 #include "QuelboProjectOverviewView.h"

@@ -3,7 +3,7 @@
 #include "QuelboProjectOverviewButtonFace.h"
 #include "QuelboProjectTaskOutputBlock.h"
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/project/status/QuelboProjectStatusStripContent.h"
 #include "apps/quelbo/project/status/QuelboToolchainFacts.h"
 

@@ -5,7 +5,7 @@
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantPanelWindow.h"
-#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/project/QuelboProjectTask.h"
 #include "apps/quelbo/project/status/QuelboProjectStatusStripContent.h"
 #include "apps/quelbo/project/status/views/QuelboProjectStatusTaskButtons.h"

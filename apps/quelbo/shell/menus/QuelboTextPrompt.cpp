@@ -1,6 +1,6 @@
 #include "QuelboTextPrompt.h"
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

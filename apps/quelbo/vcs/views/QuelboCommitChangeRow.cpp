@@ -1,10 +1,10 @@
 #include "QuelboCommitChangeRow.h"
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/vcs/model/QuelboGitChangesModel.h"
 #include "apps/quelbo/vcs/QuelboGitStatusRules.h"
 
-#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/panels/QuelboFileSymbolName.h"
 #include "apps/quelbo/workspace/panels/QuelboPanelRowPainting.h"

@@ -5,8 +5,8 @@
 #include "QuelboConflictBanner.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
-#include "apps/quelbo/foundation/QuelboIcons.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/vcs/QuelboGitStatusRules.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboAlertLayout.h"

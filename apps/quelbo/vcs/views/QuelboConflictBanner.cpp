@@ -2,8 +2,8 @@
 
 #include "QuelboConflictRowDelegate.h"
 
-#include "apps/quelbo/foundation/QuelboIcons.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/vcs/QuelboGitStatusRules.h"
 #include "apps/quelbo/vcs/model/QuelboGitConflictsModel.h"
 #include "apps/quelbo/vcs/model/QuelboGitController.h"

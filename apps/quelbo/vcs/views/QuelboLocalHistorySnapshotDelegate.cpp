@@ -1,6 +1,6 @@
 #include "QuelboLocalHistorySnapshotDelegate.h"
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/vcs/QuelboLocalHistorySnapshotsModel.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 

@@ -1,7 +1,7 @@
 #include "QuelboPatchHighlighter.h"
 
 #include "QuelboGitWorkingTreeDiffView.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 #include <QTextCharFormat>
 

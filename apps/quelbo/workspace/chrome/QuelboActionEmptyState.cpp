@@ -1,7 +1,7 @@
 #include "QuelboActionEmptyState.h"
 
 #include "QuelboChromePainting.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

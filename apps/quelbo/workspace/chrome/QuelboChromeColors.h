@@ -1,7 +1,7 @@
 #pragma once
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
-#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboTheme.h"
 
 #include <QColor>
 

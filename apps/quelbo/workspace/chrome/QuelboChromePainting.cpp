@@ -2,8 +2,8 @@
 
 #include "QuelboChromeColors.h"
 
-#include "apps/quelbo/foundation/QuelboIcons.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

@@ -1,8 +1,8 @@
 #include "QuelboFlowLayout.h"
 
-#include "QuelboFlowRows.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboFlowRows.h"
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 #include <QWidget>
 

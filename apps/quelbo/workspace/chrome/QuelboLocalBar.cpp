@@ -2,7 +2,7 @@
 
 #include "QuelboChromePainting.h"
 #include "QuelboFlowLayout.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "QuelboLocalCommand.h"
 
 #include "QuelboChromePainting.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 #include <QEvent>
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
 #include "QuelboPanelHeader.h"
 
 #include "QuelboChromePainting.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

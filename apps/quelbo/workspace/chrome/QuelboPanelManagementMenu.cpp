@@ -1,8 +1,8 @@
 #include "QuelboPanelManagementMenu.h"
 
 #include "QuelboChromePainting.h"
-#include "apps/quelbo/foundation/QuelboIcons.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 #include <QMenu>
 #include <QPainter>

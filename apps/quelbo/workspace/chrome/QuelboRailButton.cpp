@@ -1,7 +1,7 @@
 #include "QuelboRailButton.h"
 
 #include "QuelboChromePainting.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #include "QuelboRailDivider.h"
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 #include <QAccessibleWidget>
 #include <QPainter>

@@ -4,8 +4,8 @@
 #include "QuelboFilledButton.h"
 #include "QuelboRecoveryCardModel.h"
 #include "QuelboSpinner.h"
-#include "apps/quelbo/foundation/QuelboIcons.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 
 #include <QBoxLayout>

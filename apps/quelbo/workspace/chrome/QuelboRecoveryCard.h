@@ -1,8 +1,8 @@
 #pragma once
 
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboProjectNeed.h"
 #include "apps/quelbo/workspace/chrome/QuelboFilledButton.h"
-#include "apps/quelbo/workspace/chrome/QuelboProjectNeed.h"
 
 #include <QWidget>
 

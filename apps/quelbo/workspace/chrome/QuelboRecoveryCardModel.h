@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "apps/quelbo/workspace/chrome/QuelboResultsSurface.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboResultsSurface.h"
 
 #include <QMetaObject>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "QuelboChromeColors.h"
 #include "QuelboChromePainting.h"
 #include "QuelboThemedScrollView.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 #include <QAbstractItemView>
 #include <QEvent>

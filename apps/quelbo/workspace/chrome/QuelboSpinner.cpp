@@ -1,7 +1,7 @@
 #include "QuelboSpinner.h"
 
 #include "QuelboChromeColors.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 #include "QuelboSplitter.h"
 
 #include "QuelboChromePainting.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 #include <QMouseEvent>
 #include <QPainter>

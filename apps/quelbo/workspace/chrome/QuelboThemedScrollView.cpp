@@ -2,7 +2,7 @@
 
 #include "QuelboChromePainting.h"
 #include "QuelboChromeColors.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 #include <QEvent>
 #include <QPainter>

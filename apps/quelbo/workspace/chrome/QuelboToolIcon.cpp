@@ -1,7 +1,7 @@
 #include "QuelboToolIcon.h"
 
 #include "QuelboChromePainting.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 #include <QPainter>
 

@@ -1,15 +1,15 @@
 #include "QuelboConsoleVariablesView.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboFlowLayout.h"
-#include "apps/quelbo/workspace/chrome/QuelboPaneSizing.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboPaneSizing.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 
 #include "QuelboConsoleVariableDelegate.h"
 #include "QuelboDockButton.h"
 #include "QuelboDockStyle.h"
 
-#include "apps/quelbo/foundation/QuelboIcons.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboBoxField.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboFilledButton.h"

@@ -7,8 +7,8 @@
 #include "QuelboResultsPages.h"
 
 #include "apps/quelbo/workspace/viewkit/QuelboEditorEngineManager.h"
-#include "apps/quelbo/foundation/QuelboIcons.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/model/QuelboCoverageReportModel.h"

@@ -1,6 +1,6 @@
 #include "QuelboDockBar.h"
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

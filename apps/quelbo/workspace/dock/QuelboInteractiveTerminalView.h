@@ -4,7 +4,7 @@
 #include "QuelboTerminalTranscript.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
-#include "apps/quelbo/workspace/chrome/QuelboResultsSurface.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboResultsSurface.h"
 
 #include <QPointer>
 #include <QTimer>

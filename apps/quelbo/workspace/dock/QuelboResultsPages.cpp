@@ -3,7 +3,7 @@
 #include "QuelboDockStyle.h"
 #include "QuelboEmptyStateSlot.h"
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboRecoveryCard.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
-#include "apps/quelbo/workspace/chrome/QuelboProjectNeed.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboProjectNeed.h"
 
 #include <QWidget>
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 
 QuelboRunLine::Kind QuelboRunLine::classify(QStringView text, qint64 id, bool isStderr)

@@ -1,5 +1,5 @@
 #include "QuelboRunSurface.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
 #include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
@@ -11,7 +11,7 @@
 #include "QuelboRunningIndicator.h"
 #include "QuelboRunOutputView.h"
 
-#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
 #include "apps/quelbo/workspace/chrome/QuelboRecoveryCard.h"

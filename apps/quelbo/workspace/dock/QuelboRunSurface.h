@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/quelbo/workspace/chrome/QuelboProjectNeed.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboProjectNeed.h"
 #include "apps/quelbo/workspace/chrome/QuelboBoxField.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 

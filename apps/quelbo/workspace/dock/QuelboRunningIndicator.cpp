@@ -1,6 +1,6 @@
 #include "QuelboRunningIndicator.h"
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

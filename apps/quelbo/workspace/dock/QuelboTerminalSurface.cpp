@@ -6,8 +6,8 @@
 #include "QuelboDockStyle.h"
 #include "QuelboInteractiveTerminalView.h"
 
-#include "apps/quelbo/foundation/QuelboIcons.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboStatusDot.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"

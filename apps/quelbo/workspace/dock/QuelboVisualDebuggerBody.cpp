@@ -3,10 +3,10 @@
 #include "QuelboDockBar.h"
 #include "QuelboDockStyle.h"
 
-#include "apps/quelbo/foundation/QuelboIcons.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
-#include "apps/quelbo/workspace/chrome/QuelboPaneSizing.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboPaneSizing.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"

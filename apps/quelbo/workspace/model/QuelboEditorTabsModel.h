@@ -2,7 +2,7 @@
 
 #include "QuelboDocumentViewState.h"
 
-#include "apps/quelbo/workspace/chrome/QuelboWorkspaceLayoutModes.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspaceLayoutModes.h"
 
 #include <QHash>
 #include <QList>

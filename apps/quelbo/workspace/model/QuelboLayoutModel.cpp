@@ -2,8 +2,8 @@
 
 #include "QuelboDetachedPanelManager.h"
 
-#include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspacePanelVisibilityStore.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspaceWindowStateStore.h"
 
 using Key = QuelboWorkspaceWindowStateStore::Key;
 

@@ -3,7 +3,7 @@
 #include "QuelboProjectContainment.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspaceWindowStateStore.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/quelbo/workspace/chrome/QuelboResultsSurface.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboResultsSurface.h"
 
 // Starts and stops the Helper terminal sessions of the terminal, console and
 // debug surfaces of one window; the run orchestration provides it. Starting

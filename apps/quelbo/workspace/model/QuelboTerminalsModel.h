@@ -2,7 +2,7 @@
 
 #include "QuelboTerminalModeState.h"
 
-#include "apps/quelbo/workspace/chrome/QuelboResultsSurface.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboResultsSurface.h"
 
 #include <QFuture>
 #include <QHash>

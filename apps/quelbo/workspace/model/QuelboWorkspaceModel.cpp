@@ -22,7 +22,7 @@
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/vcs/QuelboLocalHistoryStore.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspaceWindowStateStore.h"
 #include "libs/platform/QuelboSettingsStore.h"
 #include "libs/utilities/QuelboFuture.h"
 

@@ -34,10 +34,10 @@
 #include "apps/quelbo/project/QuelboProjectTask.h"
 #include "apps/quelbo/project/QuelboRunConfiguration.h"
 #include "apps/quelbo/project/QuelboProfilerEntry.h"
-#include "apps/quelbo/workspace/chrome/QuelboResultsSurface.h"
-#include "apps/quelbo/workspace/chrome/QuelboToolWindowID.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspaceLayoutModes.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelID.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboResultsSurface.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboToolWindowID.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspaceLayoutModes.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspacePanelID.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -251,6 +251,11 @@ private:
     // Tells the Helper client which interpreter the project's record names.
     void announceProjectInterpreter();
     void followListedFolders();
+    // The dependency manifests at the root changed: the environment is read again.
+    void followManifests();
+    // What the project needs is judged again: through the Helper's
+    // environment when it runs, otherwise from the project's files.
+    void readEnvironmentAgain();
     QuelboRunModel::Hooks runHooks();
     QuelboBookmarksModel::Hooks bookmarksHooks();
     QuelboProjectWriteHooks projectWriteHooks();
@@ -296,6 +301,7 @@ private:
     std::optional<QString> errorMessage_;
     std::unique_ptr<QuelboProjectDiskWatcher> diskWatcher_;
     std::unique_ptr<QuelboProjectVenvWatcher> venvWatcher_;
+    QStringList manifestStamp_;
     // The folders the tree listed last and the Python files in them (standardized paths).
     QSet<QString> listedFolders_;
     QSet<QString> listedPythonFiles_;

@@ -10,11 +10,60 @@
 #include "QuelboProjectTree.h"
 #include "QuelboSavedFileAnalysis.h"
 
+#include "apps/quelbo/project/QuelboProjectDetectors.h"
 #include "apps/quelbo/project/QuelboProjectStructure.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 
 #include <functional>
+
+namespace {
+
+// The dependency manifests at the project's root as they stand on disk:
+// which there are, and when each was last written.
+QStringList manifestStamp(const QString &root)
+{
+    const auto m = QuelboProjectDetectors::DependencyManifests::lookUp(root);
+    QStringList paths = m.requirementFilePaths;
+    for (const auto &path : {m.pyprojectPath, m.requirementsPath, m.setupPyPath, m.setupCfgPath, m.pipfilePath, m.pixiPath,
+                             m.condaPath})
+        if (path && !paths.contains(*path))
+            paths << *path;
+    paths.sort();
+    QStringList stamp;
+    for (const QString &path : std::as_const(paths)) {
+        const QFileInfo info(path);
+        stamp << path + u'\t' + QString::number(info.lastModified().toMSecsSinceEpoch()) + u'\t' + QString::number(info.size());
+    }
+    return stamp;
+}
+
+} // namespace
+
+void QuelboWorkspaceModel::readEnvironmentAgain()
+{
+    // The window's own operations read it again when they end.
+    if (services_.environment && helperStatus_.state().helperAvailable) {
+        if (!services_.environment->changesEnvironment())
+            services_.environment->refreshPackages();
+        return;
+    }
+    helperStatus_.refreshDependentState();
+}
+
+void QuelboWorkspaceModel::followManifests()
+{
+    // A manifest made, deleted or written anew (in a terminal, another
+    // program, or saved here): what the project needs is judged again, so
+    // the Tests and Run surfaces never ask for dependencies of a file that
+    // is gone.
+    QStringList stamp = manifestStamp(projectURL_.toLocalFile());
+    if (stamp == manifestStamp_)
+        return;
+    manifestStamp_ = std::move(stamp);
+    readEnvironmentAgain();
+}
 
 void QuelboWorkspaceModel::refreshProjectTree()
 {
@@ -55,15 +104,18 @@ void QuelboWorkspaceModel::followTheDisk()
             if (!editorTabs_->isSelected(file) && QFileInfo(file.toLocalFile()).isFile())
                 savedFileAnalysis_->schedule(file);
     });
-    connect(diskWatcher_.get(), &QuelboProjectDiskWatcher::foldersChanged, this, [this] { refreshProjectTree(); });
+    manifestStamp_ = manifestStamp(projectURL_.toLocalFile());
+    connect(diskWatcher_.get(), &QuelboProjectDiskWatcher::foldersChanged, this, [this] {
+        refreshProjectTree();
+        followManifests();
+    });
     // A .venv made or deleted outside the window's own operations (a
     // terminal, another program): the environment is read again, so the
     // status line and the packages never describe one that is gone.
     venvWatcher_ = std::make_unique<QuelboProjectVenvWatcher>(projectURL_.toLocalFile());
     connect(venvWatcher_.get(), &QuelboProjectVenvWatcher::changed, this, [this] {
-        // The window's own operations read it again when they end.
-        if (services_.environment && helperStatus_.state().helperAvailable && !services_.environment->changesEnvironment())
-            services_.environment->refreshPackages();
+        if (services_.environment && helperStatus_.state().helperAvailable)
+            readEnvironmentAgain();
     });
 }
 

@@ -5,7 +5,7 @@
 
 #include "QuelboBookmarkDelegate.h"
 
-#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"

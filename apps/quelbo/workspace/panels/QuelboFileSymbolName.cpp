@@ -1,6 +1,6 @@
 #include "QuelboFileSymbolName.h"
 
-#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 
 #include <QFileInfo>
 

@@ -3,8 +3,8 @@
 #include "QuelboProblemDelegate.h"
 #include "QuelboProblemFileDelegate.h"
 
-#include "apps/quelbo/foundation/QuelboIcons.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"

@@ -1,8 +1,8 @@
 // The project tree's context menu, its Git submenu and the dialogs they raise.
 #include "QuelboProjectPanel.h"
 
-#include "apps/quelbo/foundation/QuelboIcons.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/vcs/model/QuelboGitController.h"
 #include "apps/quelbo/vcs/model/QuelboGitWorkingTreeController.h"

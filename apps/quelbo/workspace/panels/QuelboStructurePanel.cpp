@@ -4,7 +4,7 @@
 
 #include "QuelboOutlineSymbolDelegate.h"
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"

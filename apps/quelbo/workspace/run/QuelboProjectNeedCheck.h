@@ -4,7 +4,7 @@
 #include "apps/quelbo/project/QuelboProjectSnapshot.h"
 #include "apps/quelbo/project/QuelboProjectTask.h"
 #include "apps/quelbo/runtime/QuelboToolchainCapability.h"
-#include "apps/quelbo/workspace/chrome/QuelboProjectNeed.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboProjectNeed.h"
 
 #include <QString>
 #include <QStringList>

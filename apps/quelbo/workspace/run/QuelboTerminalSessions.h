@@ -1,7 +1,7 @@
 #pragma once
 
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModelParts.h"
-#include "apps/quelbo/workspace/chrome/QuelboResultsSurface.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboResultsSurface.h"
 #include "apps/quelbo/workspace/model/QuelboConfiguredExecution.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalSessionDriver.h"
 #include "libs/helper_protocol/QuelboHelperTerminalTypes.h"

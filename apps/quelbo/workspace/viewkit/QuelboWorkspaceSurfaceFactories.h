@@ -2,9 +2,9 @@
 
 #include "apps/quelbo/project/QuelboProjectSettingsTypes.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
-#include "apps/quelbo/workspace/chrome/QuelboResultsSurface.h"
-#include "apps/quelbo/workspace/chrome/QuelboToolWindowID.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspaceLayoutModes.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboResultsSurface.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboToolWindowID.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspaceLayoutModes.h"
 #include "apps/quelbo/workspace/model/QuelboNavigationPaletteMode.h"
 
 #include <QHash>

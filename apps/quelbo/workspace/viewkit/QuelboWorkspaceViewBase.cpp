@@ -1,7 +1,7 @@
 #include "QuelboWorkspaceViewBase.h"
 
-#include "apps/quelbo/foundation/QuelboTheme.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
+#include "apps/quelbo/foundation/widgets/QuelboTheme.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspacePanelVisibilityStore.h"
 
 #include <QEvent>
 #include <QTimer>

@@ -2,7 +2,7 @@
 #include "QuelboDialogHeader.h"
 
 #include "apps/quelbo/foundation/QuelboGitRepositoryFiles.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperGitClient.h"
 #include "apps/quelbo/project/QuelboRecentProjectStore.h"

@@ -4,7 +4,7 @@
 #include "QuelboResultsDock.h"
 #include "QuelboWorkspaceWindowSurfaces.h"
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/model/QuelboDetachedPanelManager.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/quelbo/workspace/chrome/QuelboWorkspaceLayoutModes.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspaceLayoutModes.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentKind.h"
 

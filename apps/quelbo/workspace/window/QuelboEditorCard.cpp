@@ -1,5 +1,5 @@
 #include "QuelboEditorCard.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
 #include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
@@ -11,7 +11,7 @@
 #include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "QuelboWorkspaceWindowSurfaces.h"
 
-#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/vcs/model/QuelboGitModel.h"

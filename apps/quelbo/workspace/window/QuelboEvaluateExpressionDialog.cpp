@@ -1,7 +1,7 @@
 #include "QuelboEvaluateExpressionDialog.h"
 
 #include "QuelboDialogHeader.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/run/QuelboDebugController.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"

@@ -7,7 +7,7 @@
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 
 
-#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/feature_host/QuelboHelperStatusModel.h"
 #include "apps/quelbo/feature_host/QuelboWindowDocuments.h"
 #include "apps/quelbo/feature_host/QuelboWindowProject.h"

@@ -1,6 +1,6 @@
 #include "QuelboHelperRequiredState.h"
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceRecoveryModel.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"

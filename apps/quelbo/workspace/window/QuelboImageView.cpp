@@ -1,6 +1,6 @@
 #include "QuelboImageView.h"
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 

@@ -1,12 +1,12 @@
 #include "QuelboLeftColumn.h"
 
 #include "QuelboPanelOptionsMenu.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "QuelboWorkspaceCard.h"
 #include "QuelboWorkspaceWindowSurfaces.h"
 
-#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboLocalBar.h"
 #include "apps/quelbo/workspace/chrome/QuelboLocalCommand.h"

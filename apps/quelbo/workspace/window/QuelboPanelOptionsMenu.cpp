@@ -2,7 +2,7 @@
 
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 
-#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -3,7 +3,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboWindowFrameFit.h"
 
 #include "QuelboWorkspaceWindowSurfaces.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"

@@ -8,7 +8,7 @@
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
 #include "apps/quelbo/workspace/model/QuelboCheckerActivityModel.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspaceWindowStateStore.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"

@@ -6,7 +6,7 @@
 
 #include "QuelboPanelOptionsMenu.h"
 #include "QuelboWorkspaceWindowSurfaces.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "QuelboWorkspaceCard.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
@@ -14,7 +14,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboLayoutPlacement.h"
 #include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspacePanelVisibilityStore.h"
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
 #include "apps/quelbo/feature_host/QuelboHelperStatusModel.h"
 #include "apps/quelbo/workspace/model/QuelboLayoutModel.h"

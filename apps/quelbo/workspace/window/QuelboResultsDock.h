@@ -4,8 +4,8 @@
 #include "QuelboResultsGutter.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
-#include "apps/quelbo/workspace/chrome/QuelboResultsSurface.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelID.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboResultsSurface.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspacePanelID.h"
 
 #include <QHash>
 #include <QPointer>

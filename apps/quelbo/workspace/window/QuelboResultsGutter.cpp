@@ -5,7 +5,7 @@
 #include "apps/quelbo/vcs/model/QuelboGitController.h"
 #include "apps/quelbo/environment/services/model/QuelboCloudController.h"
 
-#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/feature_host/QuelboHelperStatusModel.h"
 #include "apps/quelbo/vcs/model/QuelboGitModel.h"
 #include "apps/quelbo/workspace/model/QuelboBookmarksModel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/quelbo/workspace/chrome/QuelboResultsSurface.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboResultsSurface.h"
 
 #include <QList>
 #include <QString>

@@ -1,11 +1,11 @@
 #include "QuelboRightColumn.h"
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "QuelboWorkspaceCard.h"
 #include "QuelboWorkspaceWindowSurfaces.h"
 
-#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboPanelHeader.h"
 #include "apps/quelbo/workspace/chrome/QuelboPanelManagementMenu.h"
 #include "apps/quelbo/feature_host/QuelboHelperStatusModel.h"

@@ -2,7 +2,7 @@
 
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
-#include "apps/quelbo/workspace/chrome/QuelboWorkspaceLayoutModes.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspaceLayoutModes.h"
 
 #include <optional>
 

@@ -1,12 +1,12 @@
 #include "QuelboRightToolRail.h"
 
 #include "QuelboWorkspaceCard.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
-#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboRailButton.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspacePanelVisibilityStore.h"
 #include "apps/quelbo/workspace/model/QuelboLayoutModel.h"
 
 #include <QPainter>
@@ -26,8 +26,15 @@ QuelboRightToolRail::QuelboRightToolRail(QuelboLayoutModel &layout, std::functio
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, QuelboSpacing::small, 0, QuelboSpacing::small);
     column->setSpacing(QuelboSpacing::small);
+    // A button whose surface is asked for but gave way shows it (the left
+    // column gives way instead); only one that shows closes it.
     auto toggle = [this](QuelboRightColumnSurface surface) {
-        return [this, surface] { layout_.toggleRightColumn(surface); };
+        return [this, surface] {
+            if (isShowing(surface))
+                layout_.toggleRightColumn(surface);
+            else
+                layout_.showRightColumn(surface);
+        };
     };
     assistant_ = new QuelboRailButton(QuelboIcon("wand.and.stars"), QStringLiteral("AI Assistant"), ink(), false, false, false,
                                       toggle(QuelboRightColumnSurface::assistant), this);
@@ -51,7 +58,15 @@ QuelboRightToolRail::QuelboRightToolRail(QuelboLayoutModel &layout, std::functio
 
 bool QuelboRightToolRail::isShowing(QuelboRightColumnSurface surface) const
 {
-    return layout_.state().aiVisible && layout_.state().rightColumnSurface == surface;
+    return columnShown_ && layout_.state().aiVisible && layout_.state().rightColumnSurface == surface;
+}
+
+void QuelboRightToolRail::setColumnShown(bool shown)
+{
+    if (shown == columnShown_)
+        return;
+    columnShown_ = shown;
+    refreshNow();
 }
 
 QuelboRailButton *QuelboRightToolRail::button(QuelboRightColumnSurface surface) const

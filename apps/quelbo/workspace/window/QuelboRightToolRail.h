@@ -2,8 +2,8 @@
 
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
-#include "apps/quelbo/workspace/chrome/QuelboWorkspaceLayoutModes.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelID.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspaceLayoutModes.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspacePanelID.h"
 
 #include <QSet>
 
@@ -24,7 +24,11 @@ public:
     // `showFeedback` opens the product feedback window; none: the button is off.
     QuelboRightToolRail(QuelboLayoutModel &layout, std::function<void()> showFeedback, QWidget *parent = nullptr);
 
+    // Whether the surface shows now: asked for, and its column not given
+    // way to the editor in a narrow window.
     bool isShowing(QuelboRightColumnSurface surface) const;
+    // Told by the window as it lays out its columns.
+    void setColumnShown(bool shown);
     QuelboRailButton *button(QuelboRightColumnSurface surface) const;
     QuelboRailButton *feedbackButton() const { return feedback_; }
 
@@ -38,5 +42,6 @@ private:
     QuelboRailButton *services_;
     QuelboRailButton *ollama_;
     QuelboRailButton *feedback_;
+    bool columnShown_ = true;
     QuelboChromeColors paintedInk_; // the rail's card is redrawn only when its colours change
 };

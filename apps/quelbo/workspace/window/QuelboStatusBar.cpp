@@ -1,7 +1,7 @@
 #include "QuelboStatusBar.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
 #include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
@@ -13,7 +13,7 @@
 #include "QuelboWorkspaceWindowSurfaces.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
-#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/feature_host/QuelboHelperStatusModel.h"

@@ -1,15 +1,15 @@
 #include "QuelboToolRail.h"
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "QuelboWorkspaceCard.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
-#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboRailButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboLayoutPlacement.h"
 #include "apps/quelbo/workspace/chrome/QuelboRailDivider.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspacePanelVisibilityStore.h"
 #include "apps/quelbo/workspace/model/QuelboLayoutModel.h"
 #include "apps/quelbo/workspace/model/QuelboProjectSettingsModel.h"
 
@@ -52,9 +52,10 @@ QList<QuelboToolWindowID> QuelboToolRail::visibleToolWindows(const QList<QuelboT
 QuelboToolRail::ButtonState QuelboToolRail::buttonState(QuelboToolWindowID tool, QuelboLeftSlot slot,
                                                                     QuelboToolWindowID leftTopTool,
                                                                     std::optional<QuelboToolWindowID> leftBottomTool,
-                                                                    QuelboLeftSlot focusedSlot)
+                                                                    QuelboLeftSlot focusedSlot,
+                                                                    bool leftColumnShown)
 {
-    const bool open = slot == QuelboLeftSlot::top ? leftTopTool == tool : leftBottomTool == tool;
+    const bool open = leftColumnShown && (slot == QuelboLeftSlot::top ? leftTopTool == tool : leftBottomTool == tool);
     return {open, open && focusedSlot == slot};
 }
 
@@ -71,7 +72,12 @@ QuelboToolRail::QuelboToolRail(Models models, QWidget *parent)
     for (QuelboToolWindowID tool : topGroup() + bottomGroup()) {
         auto *button = new QuelboRailButton(QuelboToolWindowIDs::systemImageName(tool), QuelboToolWindowIDs::title(tool), ink(),
                                             false, false, false, [this, tool] {
-                                                models_.layout.selectToolWindow(tool);
+                                                // While the column gave way a click shows the
+                                                // tool; a second click closes only what shows.
+                                                if (leftColumnShown_)
+                                                    models_.layout.selectToolWindow(tool);
+                                                else
+                                                    models_.layout.showToolWindow(tool);
                                                 Q_EMIT toolWindowChosen(tool);
                                             }, this);
         buttons_.insert(tool, button);
@@ -98,6 +104,14 @@ QuelboRailButton *QuelboToolRail::button(QuelboToolWindowID tool) const
     return shown_.contains(tool) ? buttons_.value(tool) : nullptr;
 }
 
+void QuelboToolRail::setLeftColumnShown(bool shown)
+{
+    if (shown == leftColumnShown_)
+        return;
+    leftColumnShown_ = shown;
+    refreshNow();
+}
+
 void QuelboToolRail::refresh()
 {
     const auto &layout = models_.layout.state();
@@ -111,7 +125,8 @@ void QuelboToolRail::refresh()
     QString key = QString::number(int(settingsShown));
     for (QuelboToolWindowID tool : top + bottom) {
         const ButtonState state = buttonState(tool, top.contains(tool) ? QuelboLeftSlot::top : QuelboLeftSlot::bottom,
-                                              layout.leftTopTool, layout.leftBottomTool, layout.focusedLeftSlot);
+                                              layout.leftTopTool, layout.leftBottomTool, layout.focusedLeftSlot,
+                                              leftColumnShown_);
         key += u',' + QString::number(int(tool)) + u':' + QString::number(int(state.isOpen)) + QString::number(int(state.isActive));
     }
     if (key == builtKey_ && builtInk_ == ink())
@@ -130,7 +145,8 @@ void QuelboToolRail::refresh()
     QList<QWidget *> column;
     auto take = [&](QuelboToolWindowID tool, QuelboLeftSlot slot) {
         auto *button = buttons_.value(tool);
-        const ButtonState state = buttonState(tool, slot, layout.leftTopTool, layout.leftBottomTool, layout.focusedLeftSlot);
+        const ButtonState state = buttonState(tool, slot, layout.leftTopTool, layout.leftBottomTool, layout.focusedLeftSlot,
+                                              leftColumnShown_);
         button->setColors(ink());
         button->setOpen(state.isOpen);
         button->setActive(state.isActive);

@@ -2,9 +2,9 @@
 
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
-#include "apps/quelbo/workspace/chrome/QuelboToolWindowID.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspaceLayoutModes.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelID.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboToolWindowID.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspaceLayoutModes.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspacePanelID.h"
 
 #include <QList>
 #include <QSet>
@@ -33,8 +33,11 @@ public:
         bool isActive = false;
         bool operator==(const ButtonState &) const = default;
     };
+    // A tool window is open only while the left column shows: a narrow
+    // window lets the column give way, and then no button says it is open.
     static ButtonState buttonState(QuelboToolWindowID tool, QuelboLeftSlot slot, QuelboToolWindowID leftTopTool,
-                                   std::optional<QuelboToolWindowID> leftBottomTool, QuelboLeftSlot focusedSlot);
+                                   std::optional<QuelboToolWindowID> leftBottomTool, QuelboLeftSlot focusedSlot,
+                                   bool leftColumnShown);
 
     // Where the tool windows are, and whether the project settings show.
     struct Models {
@@ -46,6 +49,9 @@ public:
 
     QList<QuelboToolWindowID> shownToolWindows() const { return shown_; }
     QuelboRailButton *button(QuelboToolWindowID tool) const;
+    // Whether the window shows its left column now (hidden by the user, or
+    // given way to the editor in a narrow window); told by the window.
+    void setLeftColumnShown(bool shown);
 
 Q_SIGNALS:
     // The user chose a tool window with its button (after the layout showed it).
@@ -73,6 +79,7 @@ private:
     QWidget *moreButton_;
     QMenu *more_;
     QuelboRailButton *settings_;
+    bool leftColumnShown_ = true;
     QString builtKey_; // what the column shows, so a refresh that changes nothing leaves it alone
     QuelboChromeColors builtInk_;
 };

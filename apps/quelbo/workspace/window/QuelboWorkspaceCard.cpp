@@ -1,6 +1,6 @@
 #include "QuelboWorkspaceCard.h"
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -5,7 +5,7 @@
 #include "QuelboResultsDock.h"
 #include "QuelboWorkspaceLayoutRules.h"
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
 #include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"

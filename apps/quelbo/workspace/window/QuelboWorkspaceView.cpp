@@ -3,7 +3,7 @@
 #include "QuelboEditorCard.h"
 #include "QuelboLeftColumn.h"
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
@@ -253,6 +253,11 @@ void QuelboWorkspaceView::arrangeRightColumn()
         workRowWidth(width()), layout.sidebarVisible ? std::optional(sizes_.leftColumnWidth) : std::nullopt,
         layout.aiVisible ? std::optional(sizes_.aiColumnWidth) : std::nullopt, layout.rightAskedLast);
     const bool shown = columns.right.has_value();
+    // The rails say what shows.
+    if (rail_ && rightRail_) {
+        rail_->setLeftColumnShown(columns.left.has_value());
+        rightRail_->setColumnShown(shown);
+    }
     rightSplitter_->setVisible(shown);
     rightColumn_->setVisible(shown);
     if (!shown)

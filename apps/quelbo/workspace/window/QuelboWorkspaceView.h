@@ -86,11 +86,11 @@ private:
     QuelboLiveSizes sizes_;
     QuelboGitActionsController *git_;
     QuelboWorkspaceToolbar *toolbar_;
-    QuelboToolRail *rail_;
+    QuelboToolRail *rail_ = nullptr;
     QuelboWorkspaceCentreArea *centre_;
     QuelboSplitter *rightSplitter_;
     QuelboRightColumn *rightColumn_;
-    QuelboRightToolRail *rightRail_;
+    QuelboRightToolRail *rightRail_ = nullptr;
     QuelboStatusBar *statusBar_;
     QHBoxLayout *workRow_;
     QuelboWorkspaceConfirmations *confirmations_;

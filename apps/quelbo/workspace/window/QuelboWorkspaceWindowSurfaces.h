@@ -2,10 +2,10 @@
 
 #include "apps/quelbo/project/QuelboProjectSettingsTypes.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
-#include "apps/quelbo/workspace/chrome/QuelboResultsSurface.h"
-#include "apps/quelbo/workspace/chrome/QuelboToolWindowID.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspaceLayoutModes.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelID.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboResultsSurface.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboToolWindowID.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspaceLayoutModes.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspacePanelID.h"
 #include "apps/quelbo/workspace/model/QuelboNavigationPaletteMode.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModelParts.h"
 

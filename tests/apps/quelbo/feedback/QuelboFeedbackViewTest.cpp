@@ -3,7 +3,7 @@
 #include "apps/quelbo/feedback/QuelboFeedbackAttachmentChip.h"
 #include "apps/quelbo/feedback/QuelboFeedbackTextEdit.h"
 #include "apps/quelbo/feedback/QuelboFeedbackView.h"
-#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/foundation/widgets/QuelboTheme.h"
 #include "support/TempHome.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "apps/quelbo/foundation/QuelboCaretRest.h"
+#include "apps/quelbo/foundation/widgets/QuelboCaretRest.h"
 
 #include <QApplication>
 #include <QLineEdit>

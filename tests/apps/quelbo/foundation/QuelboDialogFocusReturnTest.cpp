@@ -1,4 +1,4 @@
-#include "apps/quelbo/foundation/QuelboDialogFocusReturn.h"
+#include "apps/quelbo/foundation/widgets/QuelboDialogFocusReturn.h"
 
 #include <QApplication>
 #include <QDialog>

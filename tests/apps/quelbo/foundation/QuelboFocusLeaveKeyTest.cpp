@@ -1,4 +1,4 @@
-#include "apps/quelbo/foundation/QuelboFocusLeaveKey.h"
+#include "apps/quelbo/foundation/widgets/QuelboFocusLeaveKey.h"
 
 #include <QApplication>
 #include <QLineEdit>

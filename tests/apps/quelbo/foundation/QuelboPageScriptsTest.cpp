@@ -1,4 +1,4 @@
-#include "apps/quelbo/foundation/QuelboPageScripts.h"
+#include "apps/quelbo/foundation/web/QuelboPageScripts.h"
 #include "support/LogCapture.h"
 #include "support/ProcessWakeUps.h"
 

@@ -1,5 +1,5 @@
-#include "apps/quelbo/foundation/QuelboStyle.h"
-#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboTheme.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

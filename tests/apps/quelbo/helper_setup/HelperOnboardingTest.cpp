@@ -5,7 +5,7 @@
 #include "apps/quelbo/helper_setup/QuelboHelperOnboardingModel.h"
 #include "apps/quelbo/helper_setup/QuelboHelperUpdateCoordinator.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
-#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/foundation/widgets/QuelboTheme.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
 #include "support/TempHome.h"
 

@@ -1,6 +1,6 @@
 // The guide window over the real web engine and the shipped page, with a
 // small book of chapters.
-#include "apps/quelbo/foundation/QuelboPageScripts.h"
+#include "apps/quelbo/foundation/web/QuelboPageScripts.h"
 #include "apps/quelbo/learn/QuelboGuideChapterLoader.h"
 #include "apps/quelbo/learn/guide/QuelboGuideWindow.h"
 #include "libs/platform/QuelboSettingsStore.h"

@@ -4,7 +4,7 @@
 #include "tests/apps/quelbo/workspace/panels/PanelsFixture.h"
 
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/learn/QuelboLearnItemsModel.h"
 #include "apps/quelbo/learn/views/QuelboLearnDelegates.h"
 #include "apps/quelbo/learn/views/QuelboLearnPanel.h"

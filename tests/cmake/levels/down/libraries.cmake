@@ -1,15 +1,10 @@
-# Four libraries: a model, a store in the model's folder that includes it
-# (a line in the allow-list lets it), a run library a step above that
-# includes the model, and a window over the model.
-set(QUELBO_LIBRARIES "quelbo_model;quelbo_model_store;quelbo_run;quelbo_window")
+# Three libraries: a model, a run library a step above that includes it,
+# and a window over the model.
+set(QUELBO_LIBRARIES "quelbo_model;quelbo_run;quelbo_window")
 set(QUELBO_LIBRARY_quelbo_model_FOLDER "apps/quelbo/workspace/model")
 set(QUELBO_LIBRARY_quelbo_model_SOURCES "apps/quelbo/workspace/model/Model.h")
 set(QUELBO_LIBRARY_quelbo_model_LIBS "Qt6::Core")
 set(QUELBO_LIBRARY_quelbo_model_PRIVATE "")
-set(QUELBO_LIBRARY_quelbo_model_store_FOLDER "apps/quelbo/workspace/model")
-set(QUELBO_LIBRARY_quelbo_model_store_SOURCES "apps/quelbo/workspace/model/Store.h")
-set(QUELBO_LIBRARY_quelbo_model_store_LIBS "Qt6::Core;quelbo_model")
-set(QUELBO_LIBRARY_quelbo_model_store_PRIVATE "")
 set(QUELBO_LIBRARY_quelbo_run_FOLDER "apps/quelbo/workspace/run")
 set(QUELBO_LIBRARY_quelbo_run_SOURCES "apps/quelbo/workspace/run/Run.h")
 set(QUELBO_LIBRARY_quelbo_run_LIBS "Qt6::Core;quelbo_model")

@@ -1,11 +1,11 @@
-# A status library includes a Git model of another folder at its own level
-# without a line in the allow-list, and the allow-list keeps a line for an
-# include that is gone.
+# Two includes of a Git model by libraries at its own level: a status library
+# of another folder, and a store that shares the model's folder.
 set(QUELBO_LIBRARIES "quelbo_git;quelbo_git_store;quelbo_status")
 set(QUELBO_LIBRARY_quelbo_git_FOLDER "apps/quelbo/vcs/model")
 set(QUELBO_LIBRARY_quelbo_git_SOURCES "apps/quelbo/vcs/model/Git.h")
 set(QUELBO_LIBRARY_quelbo_git_store_FOLDER "apps/quelbo/vcs/model")
 set(QUELBO_LIBRARY_quelbo_git_store_SOURCES "apps/quelbo/vcs/model/Store.h")
+set(QUELBO_LIBRARY_quelbo_git_store_LIBS "quelbo_git")
 set(QUELBO_LIBRARY_quelbo_status_FOLDER "apps/quelbo/project/status")
 set(QUELBO_LIBRARY_quelbo_status_SOURCES "apps/quelbo/project/status/Status.h")
 set(QUELBO_LIBRARY_quelbo_status_LIBS "quelbo_git")

@@ -4,7 +4,7 @@
 #include "apps/quelbo/project/status/QuelboProjectStatusStripContent.h"
 #include "QuelboProjectStatusTaskButtons.h"
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
 

@@ -1,6 +1,6 @@
 #include "QuelboProjectStatusLabel.h"
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QPainter>

@@ -13,7 +13,7 @@
 #include "apps/quelbo/assistant/views/QuelboAssistantMarkdownView.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantReviewStrip.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantTranscriptRow.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/assistant/views/QuelboEditReviewDialog.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"

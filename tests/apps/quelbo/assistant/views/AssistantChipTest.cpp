@@ -2,7 +2,7 @@
 // narrowed title.
 #include "apps/quelbo/assistant/views/QuelboAssistantChip.h"
 
-#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/foundation/widgets/QuelboTheme.h"
 
 #include "support/LogCapture.h"
 

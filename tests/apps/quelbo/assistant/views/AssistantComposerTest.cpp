@@ -2,7 +2,7 @@
 #include "apps/quelbo/assistant/views/QuelboAssistantComposer.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantReviewStrip.h"
 
-#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/foundation/widgets/QuelboTheme.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeButton.h"
 
 #include "support/LogCapture.h"

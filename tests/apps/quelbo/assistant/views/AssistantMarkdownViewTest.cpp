@@ -3,7 +3,7 @@
 #include "apps/quelbo/assistant/views/QuelboAssistantCodeBlock.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantMarkdownView.h"
 
-#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/foundation/widgets/QuelboTheme.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 
 #include "support/LogCapture.h"

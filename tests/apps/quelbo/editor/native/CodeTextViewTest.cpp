@@ -2,7 +2,7 @@
 // routing, selection growing and completion, driven as a user would.
 #include "apps/quelbo/editor/native/QuelboCodeEditorView.h"
 #include "apps/quelbo/editor/native/QuelboWrappingTextLayout.h"
-#include "apps/quelbo/foundation/QuelboCaretRest.h"
+#include "apps/quelbo/foundation/widgets/QuelboCaretRest.h"
 
 #include <QApplication>
 #include <QImage>

@@ -4,7 +4,7 @@
 
 #include "apps/quelbo/editor/native/QuelboNotebookPreviewView.h"
 #include "apps/quelbo/editor/native/QuelboCodeEditorFindBar.h"
-#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/foundation/widgets/QuelboTheme.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -6,7 +6,7 @@
 #include "tests/support/OfflineHelperClient.h"
 #include "apps/quelbo/learn/views/QuelboLearnPanel.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
-#include "apps/quelbo/workspace/chrome/QuelboToolWindowID.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboToolWindowID.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/panels/QuelboWorkspacePanels.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"

@@ -1,5 +1,5 @@
 #include "apps/quelbo/foundation/QuelboEditorSettings.h"
-#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/foundation/widgets/QuelboTheme.h"
 #include "apps/quelbo/preferences/QuelboAppearancePaneContent.h"
 #include "apps/quelbo/preferences/QuelboAppearanceSettingsPane.h"
 #include "libs/platform/QuelboSettingsStore.h"

@@ -1,7 +1,7 @@
 #include "apps/quelbo/preferences/QuelboSettingsPanes.h"
 #include "apps/quelbo/preferences/QuelboSettingsSection.h"
 #include "apps/quelbo/preferences/QuelboSettingsWindow.h"
-#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/foundation/widgets/QuelboTheme.h"
 #include "libs/platform/QuelboSettingsStore.h"
 #include "support/TempHome.h"
 

@@ -1,4 +1,4 @@
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/preferences/QuelboSupportSettingsPane.h"
 #include "support/TempHome.h"
 

@@ -1,5 +1,5 @@
 #include "apps/quelbo/preferences/QuelboToolWindowsSettingsPane.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspacePanelVisibilityStore.h"
 #include "libs/platform/QuelboSettingsStore.h"
 #include "support/TempHome.h"
 

@@ -9,7 +9,7 @@
 #include "apps/quelbo/project/views/QuelboProjectSettingsValueRow.h"
 #include "apps/quelbo/project/views/QuelboProjectSettingsView.h"
 #include "apps/quelbo/project/views/QuelboProjectTaskSettingsView.h"
-#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/project/QuelboRunConfigurationListModel.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 

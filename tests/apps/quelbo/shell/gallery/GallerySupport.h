@@ -8,8 +8,8 @@
 
 #include "apps/quelbo/assistant/views/QuelboAssistantPanelWindow.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
-#include "apps/quelbo/foundation/QuelboAppStyle.h"
-#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/foundation/widgets/QuelboAppStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboTheme.h"
 #include "apps/quelbo/preferences/QuelboSettingsWindow.h"
 #include "apps/quelbo/project/views/QuelboProjectStatusHost.h"
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"

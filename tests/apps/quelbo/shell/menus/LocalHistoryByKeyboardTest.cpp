@@ -13,7 +13,7 @@
 #include "apps/quelbo/vcs/views/QuelboGitWorkingTreeDiffView.h"
 #include "apps/quelbo/vcs/views/QuelboLocalHistoryView.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspaceWindowStateStore.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "apps/quelbo/workspace/window/QuelboEditorTabBar.h"
 #include "libs/utilities/QuelboApplicationThreadPool.h"

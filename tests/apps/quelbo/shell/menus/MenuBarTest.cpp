@@ -8,7 +8,7 @@
 #include "apps/quelbo/shell/menus/QuelboApplicationCommands.h"
 #include "apps/quelbo/workspace/viewkit/QuelboProjectOverviewOpener.h"
 #include "apps/quelbo/shell/menus/QuelboMenuRules.h"
-#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
 #include "apps/quelbo/vcs/model/QuelboGitModel.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"

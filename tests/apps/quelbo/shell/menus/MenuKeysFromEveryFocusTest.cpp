@@ -9,7 +9,7 @@
 #include "apps/quelbo/shell/QuelboWorkspaceSurfaceRegistration.h"
 #include "apps/quelbo/shell/menus/QuelboApplicationCommands.h"
 #include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspaceWindowStateStore.h"
 #include "apps/quelbo/workspace/dock/QuelboDebugSurface.h"
 #include "apps/quelbo/workspace/dock/QuelboInteractiveTerminalView.h"
 #include "apps/quelbo/workspace/dock/QuelboTerminalSurface.h"

@@ -8,7 +8,7 @@
 
 #include "apps/quelbo/shell/QuelboWorkspaceSurfaceRegistration.h"
 #include "apps/quelbo/shell/menus/QuelboApplicationCommands.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspaceWindowStateStore.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "apps/quelbo/workspace/window/QuelboLeftColumn.h"
 #include "apps/quelbo/workspace/window/QuelboResultsDock.h"

@@ -5,7 +5,7 @@
 #include "apps/quelbo/shell/QuelboIntents.h"
 #include "apps/quelbo/shell/QuelboIntentCommand.h"
 #include "apps/quelbo/shell/QuelboWindowRouter.h"
-#include "apps/quelbo/workspace/chrome/QuelboProjectNeed.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboProjectNeed.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"

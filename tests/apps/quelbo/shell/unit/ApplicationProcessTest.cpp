@@ -2,7 +2,7 @@
 
 #include "apps/quelbo/shell/QuelboApplicationController.h"
 #include "apps/quelbo/shell/QuelboDesktopWidgetState.h"
-#include "apps/quelbo/workspace/chrome/QuelboProjectNeed.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboProjectNeed.h"
 #include "libs/platform/QuelboProjectTrust.h"
 
 #include <QElapsedTimer>

@@ -11,7 +11,7 @@
 #include "apps/quelbo/editor/web/QuelboACEEditorCoordinator.h"
 #include "apps/quelbo/editor/web/QuelboACEWebView.h"
 #include "apps/quelbo/editor/web/QuelboACEKeyRoutingWebView.h"
-#include "apps/quelbo/foundation/QuelboPageScripts.h"
+#include "apps/quelbo/foundation/web/QuelboPageScripts.h"
 #include "apps/quelbo/foundation/QuelboEditorSettings.h"
 #include "apps/quelbo/shell/QuelboApplicationController.h"
 #include "apps/quelbo/shell/ProjectWindowManager.h"

@@ -6,7 +6,7 @@
 #include "apps/quelbo/vcs/views/QuelboGitWorkingTreeDiffView.h"
 #include "apps/quelbo/vcs/views/QuelboVcsStatusPanel.h"
 
-#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/foundation/widgets/QuelboTheme.h"
 #include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 

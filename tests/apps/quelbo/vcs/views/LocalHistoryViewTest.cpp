@@ -5,7 +5,7 @@
 #include "apps/quelbo/vcs/views/QuelboLocalHistoryView.h"
 #include "apps/quelbo/vcs/views/QuelboVcsStatusPanel.h"
 
-#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/foundation/widgets/QuelboTheme.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 

@@ -1,6 +1,6 @@
 // Every chrome control in each of its states, in one window, dark or light.
 #include "libs/utilities/QuelboApplicationThreadPool.h"
-#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
@@ -17,7 +17,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 #include "apps/quelbo/workspace/chrome/QuelboToolIcon.h"
 #include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelID.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspacePanelID.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,5 +1,5 @@
-#include "apps/quelbo/workspace/chrome/QuelboWorkspaceLayoutModes.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelID.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspaceLayoutModes.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspacePanelID.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboFlowLayout.h"
-#include "apps/quelbo/workspace/chrome/QuelboFlowRows.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboFlowRows.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspacePanelVisibilityStore.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspaceWindowStateStore.h"
 #include "libs/platform/QuelboSettingsStore.h"
 
 #include "support/TempHome.h"

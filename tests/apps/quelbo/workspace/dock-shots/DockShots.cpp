@@ -7,7 +7,7 @@
 #include "apps/quelbo/editor/web/QuelboACEEditorCoordinator.h"
 #include "apps/quelbo/editor/web/QuelboACEWebView.h"
 #include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
-#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/foundation/widgets/QuelboTheme.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
 #include "apps/quelbo/runtime/QuelboProjectToolExecutor.h"

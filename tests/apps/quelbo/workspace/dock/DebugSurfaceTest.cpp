@@ -7,7 +7,7 @@
 #include "apps/quelbo/workspace/dock/QuelboDebugSurface.h"
 #include "apps/quelbo/workspace/dock/QuelboDockButton.h"
 #include "apps/quelbo/workspace/dock/QuelboTerminalSurface.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/dock/QuelboVisualDebuggerBody.h"
 #include "apps/quelbo/workspace/run/QuelboVisualDebugSession.h"
 

@@ -5,7 +5,7 @@
 #include "tests/apps/quelbo/workspace/run/ExecutionFixture.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/dock/QuelboResultsHeader.h"
 #include "apps/quelbo/workspace/dock/QuelboDockSurfaces.h"
 #include "apps/quelbo/workspace/dock/QuelboTestsSurface.h"

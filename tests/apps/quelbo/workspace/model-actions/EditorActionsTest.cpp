@@ -2,7 +2,7 @@
 
 #include "apps/quelbo/editor/native/QuelboCodeEditorView.h"
 #include "apps/quelbo/editor/native/QuelboCodeEditorWidget.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspaceWindowStateStore.h"
 #include "tests/apps/quelbo/editor/EditorModelsOf.h"
 #include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 

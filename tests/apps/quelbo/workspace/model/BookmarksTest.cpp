@@ -1,6 +1,6 @@
 #include "WorkspaceModelFixture.h"
 
-#include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspaceWindowStateStore.h"
 #include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
 
 #include <QJsonArray>

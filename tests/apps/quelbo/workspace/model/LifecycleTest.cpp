@@ -9,7 +9,7 @@
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalsModel.h"
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspaceWindowStateStore.h"
 
 #include <QGuiApplication>
 #include <QScopeGuard>

@@ -3,7 +3,7 @@
 #include "WorkspaceModelFixture.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspaceWindowStateStore.h"
 #include "apps/quelbo/workspace/model/QuelboNavigationModel.h"
 
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 #include "WorkspaceModelFixture.h"
 
-#include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspacePanelVisibilityStore.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspaceWindowStateStore.h"
 #include "apps/quelbo/workspace/model/QuelboDetachedPanelManager.h"
 #include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 

@@ -5,7 +5,7 @@
 #include "apps/quelbo/workspace/model/QuelboFindReplaceError.h"
 #include "apps/quelbo/workspace/model/QuelboNavigationLocation.h"
 #include "apps/quelbo/workspace/model/QuelboNavigationPaletteMode.h"
-#include "apps/quelbo/workspace/chrome/QuelboProjectNeed.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboProjectNeed.h"
 #include "apps/quelbo/workspace/model/QuelboRunSegment.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceTexts.h"
 

@@ -8,7 +8,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/panels/QuelboWorkspacePanels.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 #include <QApplication>
 #include <QLabel>

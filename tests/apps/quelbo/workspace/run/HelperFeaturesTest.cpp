@@ -121,4 +121,30 @@ TEST_F(HelperFeaturesTest, TheEnvironmentStatusFollowsAVenvMadeAndDeletedOnDisk)
         << model->helper().environmentStatus.toStdString();
 }
 
+// A requirements file deleted (or written anew) outside the window changes
+// what the window asks for: the Tests surface never asks to install the
+// dependencies of a manifest that is gone.
+TEST_F(HelperFeaturesTest, WhatTheProjectNeedsFollowsARequirementsFileDeletedOnDisk)
+{
+    write(QStringLiteral("requirements.txt"), "quelbo-surely-not-installed==1.0\n");
+    auto &execution = open(true);
+    const auto missing = [&] {
+        const auto &snapshot = model->helper().projectNeedSnapshot;
+        return snapshot && snapshot->dependencyStatus ? snapshot->dependencyStatus->missingDependencies : QStringList();
+    };
+    (void)execution.refreshPackageEnvironment();
+    ASSERT_TRUE(spinUntil([&] { return !missing().isEmpty(); }));
+    EXPECT_EQ(missing(), QStringList{QStringLiteral("quelbo-surely-not-installed==1.0")});
+    ASSERT_TRUE(execution.projectNeed(QuelboProjectNeedAction::tests()).has_value());
+
+    ASSERT_TRUE(QFile::remove(file(QStringLiteral("requirements.txt"))));
+    EXPECT_TRUE(spinUntil([&] { return missing().isEmpty(); })) << missing().join(u',').toStdString();
+    EXPECT_EQ(execution.projectNeed(QuelboProjectNeedAction::tests()), std::nullopt);
+
+    // Written again with another name, the window asks for that one.
+    write(QStringLiteral("requirements.txt"), "quelbo-other-missing==2.0\n");
+    EXPECT_TRUE(spinUntil([&] { return missing() == QStringList{QStringLiteral("quelbo-other-missing==2.0")}; }))
+        << missing().join(u',').toStdString();
+}
+
 } // namespace

@@ -5,7 +5,7 @@
 #include "tests/support/OfflineHelperClient.h"
 #include "apps/quelbo/foundation/QuelboEditorSettings.h"
 #include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
-#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/foundation/widgets/QuelboTheme.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/panels/QuelboWorkspacePanels.h"

@@ -5,7 +5,7 @@
 
 #include "apps/quelbo/editor/native/QuelboCodeEditorView.h"
 #include "apps/quelbo/editor/native/QuelboCodeEditorWidget.h"
-#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/foundation/widgets/QuelboTheme.h"
 #include "apps/quelbo/workspace/window/QuelboEditorCard.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceCentreArea.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceView.h"

@@ -390,12 +390,24 @@ TEST(ToolRails, VisibilityAndButtonStates)
     const auto hiddenAll = QSet<P>{P::search, P::commit, P::learn, P::structure, P::bookmarks};
     EXPECT_TRUE(QuelboToolRail::visibleToolWindows(QuelboToolRail::bottomGroup(), hiddenAll, {}).isEmpty());
     using S = QuelboToolRail::ButtonState;
-    EXPECT_EQ(QuelboToolRail::buttonState(T::project, QuelboLeftSlot::top, T::project, T::structure, QuelboLeftSlot::bottom),
-              (S{true, false}));
-    EXPECT_EQ(QuelboToolRail::buttonState(T::structure, QuelboLeftSlot::bottom, T::project, T::structure, QuelboLeftSlot::bottom),
-              (S{true, true}));
-    EXPECT_EQ(QuelboToolRail::buttonState(T::bookmarks, QuelboLeftSlot::bottom, T::project, std::nullopt, QuelboLeftSlot::bottom),
-              (S{false, false}));
+    const struct {
+        T tool;
+        QuelboLeftSlot slot;
+        std::optional<T> bottom;
+        bool columnShown;
+        S expected;
+    } cases[] = {
+        {T::project, QuelboLeftSlot::top, T::structure, true, {true, false}},
+        {T::structure, QuelboLeftSlot::bottom, T::structure, true, {true, true}},
+        {T::bookmarks, QuelboLeftSlot::bottom, std::nullopt, true, {false, false}},
+        // The column gave way (or was hidden): nothing is open, nothing active.
+        {T::project, QuelboLeftSlot::top, T::structure, false, {false, false}},
+        {T::structure, QuelboLeftSlot::bottom, T::structure, false, {false, false}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(QuelboToolRail::buttonState(c.tool, c.slot, T::project, c.bottom, QuelboLeftSlot::bottom, c.columnShown),
+                  c.expected)
+            << int(c.tool) << " shown " << c.columnShown;
 }
 
 TEST(ResultsDock, TabsBadgesAndSelection)

@@ -10,7 +10,7 @@
 
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspaceWindowStateStore.h"
 #include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Where the editor's tab strip stands for a given room and selection.
 #include "apps/quelbo/workspace/window/QuelboTabStripLayout.h"
 
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 #include <QFontMetrics>
 

@@ -3,10 +3,10 @@
 #include "libs/utilities/QuelboApplicationThreadPool.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboChromeButton.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboRailButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspacePanelVisibilityStore.h"
 #include "apps/quelbo/workspace/model/QuelboDetachedPanelManager.h"
 #include "apps/quelbo/workspace/model/QuelboRecoveryCopyStore.h"
 #include "apps/quelbo/environment/packages/model/QuelboPackagesController.h"
@@ -29,6 +29,7 @@
 #include "apps/quelbo/workspace/window/QuelboResultsDock.h"
 #include "apps/quelbo/workspace/window/QuelboRightColumn.h"
 #include "apps/quelbo/workspace/window/QuelboStatusBar.h"
+#include "apps/quelbo/workspace/window/QuelboRightToolRail.h"
 #include "apps/quelbo/workspace/window/QuelboToolRail.h"
 #include "apps/quelbo/workspace/window/QuelboWelcomeView.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceCentreArea.h"
@@ -923,14 +924,42 @@ TEST_F(WorkspaceWindowTest, ANarrowWindowKeepsTheEditorUsable)
     // At the smallest size a column chosen from the menu is shown: the other
     // gives way to it, and back when that one is chosen again.
     view->resize(640, 600);
+    // The assistant's column gave way: its rail button says so, and a click
+    // on it shows the column rather than closing what is not seen.
+    QuelboRailButton *assistant = view->rightRail()->button(QuelboRightColumnSurface::assistant);
+    ASSERT_TRUE(assistant);
+    ASSERT_FALSE(view->rightColumn()->isVisible());
+    EXPECT_FALSE(assistant->isOpen());
+    QTest::mouseClick(assistant, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->rightColumn()->isVisible(); }, 2000));
+    EXPECT_TRUE(assistant->isOpen());
+    EXPECT_TRUE(model->layout().aiVisible);
     workspaceParts(*model).layoutModel.showRightColumn(QuelboRightColumnSurface::services);
     QCoreApplication::processEvents();
     EXPECT_TRUE(view->rightColumn()->isVisible());
     EXPECT_FALSE(centre->topPanel()->isVisible());
     EXPECT_EQ(centre->editorCard()->width(), 301);
+    // The rail says what shows: the Project button is not open while its column gave way.
+    QuelboRailButton *project = view->toolRail()->button(QuelboToolWindowID::project);
+    ASSERT_TRUE(project);
+    EXPECT_FALSE(project->isOpen());
     workspaceParts(*model).layoutModel.showToolWindow(QuelboToolWindowID::project);
     EXPECT_TRUE(QTest::qWaitFor([&] { return centre->topPanel()->isVisible(); }, 2000));
     EXPECT_FALSE(view->rightColumn()->isVisible());
+    EXPECT_TRUE(project->isOpen());
+
+    // A bottom tool shown in a column that gave way comes back with it on a
+    // click, rather than the click closing its slot unseen.
+    workspaceParts(*model).layoutModel.showInBottomSlot(QuelboToolWindowID::structure);
+    workspaceParts(*model).layoutModel.showRightColumn(QuelboRightColumnSurface::services);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !centre->topPanel()->isVisible(); }, 2000));
+    QuelboRailButton *structure = view->toolRail()->button(QuelboToolWindowID::structure);
+    ASSERT_TRUE(structure);
+    EXPECT_FALSE(structure->isOpen());
+    QTest::mouseClick(structure, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return centre->topPanel()->isVisible(); }, 2000));
+    EXPECT_EQ(model->layout().leftBottomTool, std::optional(QuelboToolWindowID::structure));
+    EXPECT_TRUE(structure->isOpen());
 }
 
 TEST_F(WorkspaceWindowTest, EditorCardShowsWelcomeImageAndNotices)

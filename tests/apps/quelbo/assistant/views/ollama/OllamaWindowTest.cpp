@@ -15,7 +15,7 @@
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceView.h"
-#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/foundation/widgets/QuelboTheme.h"
 #include "libs/platform/QuelboResources.h"
 
 #include <QAbstractButton>

@@ -1,4 +1,4 @@
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 namespace {
 QLabel *label(const QString &text, qreal points, QWidget *parent)

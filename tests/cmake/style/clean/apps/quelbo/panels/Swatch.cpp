@@ -1,4 +1,4 @@
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 // Colours asked for by role; a colour's blue() is one of its channels.
 void paint(QPainter &painter, const QuelboChromeColors &ink, const QuelboPalette &theme)

@@ -1,1 +1,2 @@
 #pragma once
+#include "apps/quelbo/vcs/model/Git.h"

@@ -1,4 +1,4 @@
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 
 void paint(QPainter &painter, const QuelboChromeColors &ink, const QuelboChromeColors *shared, const QuelboPalette &theme)

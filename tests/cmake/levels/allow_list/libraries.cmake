@@ -1,5 +1,5 @@
 # A status library includes a Git model of another folder at its own level,
-# and the allow-list has a line for it.
+# and an allow-list beside the check has a line for it.
 set(QUELBO_LIBRARIES "quelbo_git;quelbo_status")
 set(QUELBO_LIBRARY_quelbo_git_FOLDER "apps/quelbo/vcs/model")
 set(QUELBO_LIBRARY_quelbo_git_SOURCES "apps/quelbo/vcs/model/Git.h")

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "apps/quelbo/workspace/chrome/QuelboResultsSurface.h"
-#include "apps/quelbo/workspace/chrome/QuelboToolWindowID.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboResultsSurface.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboToolWindowID.h"
 
 #include <QList>
 #include <QString>

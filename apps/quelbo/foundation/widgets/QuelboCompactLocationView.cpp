@@ -2,7 +2,7 @@
 
 #include "QuelboIcons.h"
 #include "libs/utilities/QuelboPathContainment.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 #include <QAction>
 #include <QClipboard>

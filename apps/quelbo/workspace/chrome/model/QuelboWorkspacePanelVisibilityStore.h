@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelID.h"
+#include "apps/quelbo/workspace/chrome/model/QuelboWorkspacePanelID.h"
 
 #include <QObject>
 #include <QSet>

@@ -1,6 +1,6 @@
 #include "QuelboTheme.h"
 
-#include "QuelboEditorSettings.h"
+#include "apps/quelbo/foundation/QuelboEditorSettings.h"
 #include "libs/platform/QuelboSettingsStore.h"
 
 #include <QApplication>

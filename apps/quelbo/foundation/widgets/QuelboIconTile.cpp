@@ -2,7 +2,7 @@
 
 #include "QuelboIcons.h"
 #include "QuelboTheme.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "QuelboAppStyle.h"
 
 #include "QuelboStyle.h"
-#include "apps/quelbo/foundation/QuelboStyle.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

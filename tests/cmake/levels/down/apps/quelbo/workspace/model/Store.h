@@ -1,2 +1,0 @@
-#pragma once
-#include "apps/quelbo/workspace/model/Model.h"
