@@ -91,7 +91,7 @@ struct Window {
         lines.id = QStringLiteral("lines");
         lines.name = QStringLiteral("Lines");
         lines.scriptRelativePath = QStringLiteral("lines.py");
-        model->projectStore().setRunConfigurations({lines}, QStringLiteral("lines"));
+        workspaceParts(*model).project.projectStore().setRunConfigurations({lines}, QStringLiteral("lines"));
         workspaceParts(*model).projectSettingsModel.setUsesCurrentSelectedFileRunConfiguration(false);
     }
 };

@@ -114,7 +114,7 @@ void BM_LongLine_RunSurface(benchmark::State &state)
     wide.id = QStringLiteral("wide");
     wide.name = QStringLiteral("Wide");
     wide.scriptRelativePath = QStringLiteral("wide.py");
-    model.projectStore().setRunConfigurations({wide}, QStringLiteral("wide"));
+    workspaceParts(model).project.projectStore().setRunConfigurations({wide}, QStringLiteral("wide"));
     auto &execution = window.session->execution();
     auto surface = std::make_unique<QuelboRunSurface>(QuelboDockSurfaceModels::run(*window.session));
     surface->resize(1000, 320);

@@ -9,7 +9,8 @@ class QuelboSettingsStore;
 
 // What a feature of a project window sees of the window's project: its
 // folder, its stored record, the Helper client the window talks through and
-// the user defaults it reads. The window implements it.
+// the user defaults it reads. The window's composition hands it out; the
+// workspace model owns the one that implements it.
 class QuelboWindowProject {
 public:
     virtual ~QuelboWindowProject() = default;

@@ -16,6 +16,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 #include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"
 #include "apps/quelbo/workspace/model/QuelboLayoutModel.h"
+#include "apps/quelbo/feature_host/QuelboWindowProject.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
@@ -761,8 +762,7 @@ void QuelboOllamaSurface::resizeEvent(QResizeEvent *event)
 
 QuelboOllamaSurface::Window QuelboOllamaSurface::windowOf(QuelboWorkspaceSession &session)
 {
-    QuelboWorkspaceModel &workspace = session.model();
-    return {&workspace.defaults(), &session.assistantChat(), &session.parts().layoutModel};
+    return {&session.parts().project.defaults(), &session.assistantChat(), &session.parts().layoutModel};
 }
 
 QuelboOllamaSurfaceModel *QuelboOllamaSurface::managerOf(QuelboWorkspaceSession &session, QuelboToolSurfaceLayout layout,

@@ -9,6 +9,7 @@
 #include "QuelboHelperUpdatePanel.h"
 
 #include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/feature_host/QuelboWindowProject.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
@@ -22,17 +23,18 @@ void registerHelperSetup(QuelboWorkspaceSurfaceFactories &factories, QuelboHelpe
     factories.helperUpdates = &updates;
     factories.helperOnboarding = [&updates](QuelboWorkspaceSession &session, const QuelboChromeColors &, QWidget *parent) -> QDialog * {
         QuelboWorkspaceModel &model = session.model();
+        QuelboWindowProject &project = session.parts().project;
         QuelboHelperOnboardingModel::Inputs inputs;
         inputs.helperAvailable = model.helper().helperAvailable;
         inputs.helperVersion = model.helper().helperVersion;
         inputs.projectURL = model.projectURL();
-        inputs.projectStore = &model.projectStore();
+        inputs.projectStore = &project.projectStore();
         // A version is asked for only when a feature needs more than any Helper
         // gives; otherwise a first install would read as an update.
         if (model.helper().helperRequiredVersion != QuelboHelperStatusModel::baseRequiredVersion)
             inputs.requiredVersion = model.helper().helperRequiredVersion;
-        QuelboHelperOnboardingModel::Services services = QuelboHelperOnboardingModel::defaultServices(model.helperClient(), updates);
-        QuelboSettingsStore *defaults = &model.defaults();
+        QuelboHelperOnboardingModel::Services services = QuelboHelperOnboardingModel::defaultServices(project.helperClient(), updates);
+        QuelboSettingsStore *defaults = &project.defaults();
         services.markInterpreterModeExplicit = [defaults] {
             defaults->setValue(QuelboProjectStore::interpreterModeExplicitDefaultsKey, true);
         };

@@ -12,6 +12,7 @@
 #include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
 #include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 #include "apps/quelbo/workspace/model/QuelboLayoutModel.h"
+#include "apps/quelbo/feature_host/QuelboWindowProject.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
@@ -246,7 +247,7 @@ QuelboLearnPanel::Models quelboLearnPanelModels(QuelboWorkspaceSession &session)
 {
     QuelboWorkspaceModel &workspace = session.model();
     QPointer<QuelboWorkspaceModel> guarded(&workspace);
-    auto *items = new QuelboLearnItemsModel(workspace.defaults());
+    auto *items = new QuelboLearnItemsModel(session.parts().project.defaults());
     return {*items, session.parts().editorTabs, [guarded, parts = session.parts()](QuelboProductGuideAction action) {
                 if (guarded)
                     performInWindow(parts, action);

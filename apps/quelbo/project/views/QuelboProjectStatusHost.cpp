@@ -22,6 +22,7 @@
 #include "apps/quelbo/project/status/QuelboToolchainFacts.h"
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
 #include "apps/quelbo/workspace/model/QuelboProjectSettingsModel.h"
+#include "apps/quelbo/feature_host/QuelboWindowProject.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/run/QuelboProjectTaskAvailability.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
@@ -88,11 +89,11 @@ QuelboProjectStatusHost &QuelboProjectStatusHost::ofProjectWindow(QWidget *proje
 QuelboProjectStatusHost::QuelboProjectStatusHost(QuelboWorkspaceSession &session, Desktop desktop, QObject *parent)
     : QObject(parent)
     , session_(session)
+    , project_(session.parts().project)
     , desktop_(std::move(desktop))
 {
-    QuelboWorkspaceModel &model = session.model();
-    controller_ = new QuelboProjectStatusController(model.projectStore(),
-                                                    QuelboProjectStatusController::helperFetch(model.helperClient()),
+    controller_ = new QuelboProjectStatusController(project_.projectStore(),
+                                                    QuelboProjectStatusController::helperFetch(project_.helperClient()),
                                                     QuelboEmbeddedPython::projectStoreRuntime(), this);
     connect(controller_, &QuelboProjectStatusController::snapshotChanged, this, &QuelboProjectStatusHost::render);
     connect(controller_, &QuelboProjectStatusController::activityChanged, this, &QuelboProjectStatusHost::render);
@@ -170,22 +171,21 @@ void QuelboProjectStatusHost::presentHelperOnboarding(const std::optional<QStrin
         refreshStatus();
         return;
     }
-    QuelboWorkspaceModel &model = session_.model();
     const auto &snapshot = controller_->snapshot();
-    const std::optional<QString> root = model.projectStore().projectRootURL();
+    const std::optional<QString> root = project_.projectStore().projectRootURL();
     QuelboHelperOnboardingModel::Inputs inputs;
     inputs.helperAvailable = snapshot && snapshot->helperAvailable;
     inputs.helperVersion = snapshot ? snapshot->helperVersion : std::nullopt;
     if (root)
         inputs.projectURL = QUrl::fromLocalFile(*root);
-    inputs.projectStore = &model.projectStore();
+    inputs.projectStore = &project_.projectStore();
     inputs.requiredVersion = requiredVersion;
     inputs.requiredCapability = requiredCapability;
     if (!desktop_.helperUpdates)
         qFatal("A project status host was asked for the Helper set-up without the application's Helper updates.");
     QuelboHelperOnboardingModel::Services services =
-        QuelboHelperOnboardingModel::defaultServices(model.helperClient(), *desktop_.helperUpdates);
-    QuelboSettingsStore *defaults = &model.defaults();
+        QuelboHelperOnboardingModel::defaultServices(project_.helperClient(), *desktop_.helperUpdates);
+    QuelboSettingsStore *defaults = &project_.defaults();
     services.markInterpreterModeExplicit = [defaults] {
         defaults->setValue(QuelboProjectStore::interpreterModeExplicitDefaultsKey, true);
     };
@@ -226,8 +226,7 @@ void QuelboProjectStatusHost::openProjectSettings()
         controller_->refreshStatus();
         return;
     }
-    QuelboWorkspaceModel &model = session_.model();
-    QuelboProjectStore &store = model.projectStore();
+    QuelboProjectStore &store = project_.projectStore();
     const QuelboProjectSnapshot snapshot = *controller_->snapshot();
     const auto initial = QuelboProjectSettingsInitialState::make(store.project, snapshot,
                                                                  session_.services().packages().state().environmentFailure);
@@ -409,13 +408,13 @@ void QuelboProjectStatusHost::showError(const QString &message)
 QString QuelboProjectStatusHost::watchedState() const
 {
     QuelboWorkspaceModel &model = session_.model();
-    const QuelboProject &project = model.projectStore().project;
+    const QuelboProject &project = project_.projectStore().project;
     const auto environment = QuelboWorkspaceOperations::environment(session_);
     QStringList facts;
     facts << (model.helper().helperAvailable ? QStringLiteral("on") : QStringLiteral("off"))
           << model.helper().helperVersion.value_or(QString()) << environment.status
           << (environment.preparing ? QStringLiteral("preparing") : QString())
-          << model.projectStore().projectRootURL().value_or(QString()) << QString::number(int(project.interpreterMode))
+          << project_.projectStore().projectRootURL().value_or(QString()) << QString::number(int(project.interpreterMode))
           << project.customInterpreterPath.value_or(QString()) << project.lastRunConfigurationID.value_or(QString())
           << (project.languageServerEnabled ? QStringLiteral("lsp") : QString())
           << (project.lastTaskResult ? project.lastTaskResult->finishedAt.toString(Qt::ISODateWithMs) : QString());
@@ -440,7 +439,7 @@ void QuelboProjectStatusHost::watchWindow()
         });
     };
     connect(&session_.parts().helperStatus, &QuelboHelperStatusModel::changed, this, check);
-    connect(&model.projectStore(), &QuelboProjectStore::changed, this, check);
+    connect(&project_.projectStore(), &QuelboProjectStore::changed, this, check);
     connect(&session_.services().packages(), &QuelboPackagesController::changed, this, check);
     connect(&session_.services().packages(), &QuelboPackagesController::changed, this,
             &QuelboProjectStatusHost::followEnvironmentOperation);
@@ -481,7 +480,7 @@ void QuelboProjectStatusHost::createVirtualEnvironment()
 {
     if (controller_->activity().isCreatingVirtualEnvironment || controller_->activity().isInstallingProjectDependencies)
         return;
-    if (!session_.model().projectStore().projectRootURL())
+    if (!project_.projectStore().projectRootURL())
         return;
     const auto &snapshot = controller_->snapshot();
     if (!snapshot || !snapshot->helperAvailable) {
@@ -498,7 +497,7 @@ void QuelboProjectStatusHost::installProjectDependencies()
 {
     if (controller_->activity().isCreatingVirtualEnvironment || controller_->activity().isInstallingProjectDependencies)
         return;
-    QuelboProjectStore &store = session_.model().projectStore();
+    QuelboProjectStore &store = project_.projectStore();
     const std::optional<QString> root = store.projectRootURL();
     if (!root) {
         showError(QStringLiteral("No project folder is selected."));
@@ -575,7 +574,7 @@ void QuelboProjectStatusHost::runSelectedRunConfiguration()
         showError(QStringLiteral("Project status is still loading."));
         return;
     }
-    const QuelboProjectStore &store = session_.model().projectStore();
+    const QuelboProjectStore &store = project_.projectStore();
     const bool needsHelper = store.project.interpreterMode != QuelboInterpreterMode::embedded
                              || (snapshot->selectedRunConfiguration && snapshot->selectedRunConfiguration->moduleName);
     if (!snapshot->helperAvailable && needsHelper) {
@@ -659,7 +658,7 @@ void QuelboProjectStatusHost::stopProjectTask()
     if (!activity.runningProjectTask || activity.isStoppingProjectTask)
         return;
     changeActivity([](Activity &a) { a.isStoppingProjectTask = true; });
-    QuelboHelperClient &client = session_.model().helperClient();
+    QuelboHelperClient &client = project_.helperClient();
     const QPointer<QuelboProjectStatusHost> self(this);
     QuelboFuture::then(client.async([&client] { return client.runs().stopActiveRun(); }), this, [self](bool stopped) {
         // The task's own end clears the rest; a stop the Helper did not make
@@ -721,10 +720,9 @@ void QuelboProjectStatusHost::revealVirtualEnvironment()
 
 void QuelboProjectStatusHost::openDiagnostic(const QuelboProjectDiagnostic &diagnostic)
 {
-    QuelboWorkspaceModel &model = session_.model();
     QString path = diagnostic.filePath;
     if (QFileInfo(path).isRelative())
-        if (const auto root = model.projectStore().projectRootURL())
+        if (const auto root = project_.projectStore().projectRootURL())
             path = *root + u'/' + path;
     session_.parts().editorTabs.openFileSelecting(QUrl::fromLocalFile(path), diagnostic.line, diagnostic.column, 0);
 }

@@ -19,6 +19,7 @@
 #include "QuelboProjectOverviewWindow.h"
 class QuelboHelperUpdates;
 class QuelboPackagesController;
+class QuelboWindowProject;
 class QuelboWorkspaceSession;
 class QuelboWorkspaceSurfaceFactories;
 struct QuelboProjectOverviewValue;
@@ -119,6 +120,9 @@ private:
     QString watchedState() const;
 
     QuelboWorkspaceSession &session_;
+    // The window's project, whose record the overview changes and whose
+    // Helper client it asks.
+    QuelboWindowProject &project_;
     Desktop desktop_;
     QuelboProjectStatusController *controller_;
     QPointer<QuelboProjectOverviewWindow> overview_;

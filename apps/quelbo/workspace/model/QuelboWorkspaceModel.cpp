@@ -4,7 +4,6 @@
 
 #include "QuelboActiveEditor.h"
 #include "QuelboAssistantEditsModel.h"
-#include "QuelboProjectContainment.h"
 #include "QuelboProjectFileOperations.h"
 #include "QuelboProjectReplaceModel.h"
 #include "QuelboProjectDiskWatcher.h"
@@ -16,6 +15,7 @@
 #include "QuelboDebugSessionModel.h"
 #include "apps/quelbo/feature_host/QuelboWorkspaceEnvironmentOperations.h"
 #include "QuelboWorkspaceDocuments.h"
+#include "QuelboWorkspaceProject.h"
 #include "QuelboWorkspaceRuntime.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
@@ -91,14 +91,15 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
     bookmarksModel_ = std::make_unique<QuelboBookmarksModel>(projectURL_, *defaults_, *debugger_, bookmarksHooks());
 
     // 3-4. The window's own project store and the run mode it implies.
-    projectStore_ = std::make_unique<QuelboProjectStore>(projectURL_.toLocalFile(), false);
-    editorActions_ = std::make_unique<QuelboEditorActionsModel>(projectURL_, *editorBridge_, *projectStore_, *helperClient_, *runtime_,
+    project_ = std::make_unique<QuelboWorkspaceProject>(projectURL_, *helperClient_, *defaults_);
+    QuelboProjectStore &projectStore = project_->projectStore();
+    editorActions_ = std::make_unique<QuelboEditorActionsModel>(projectURL_, *editorBridge_, projectStore, *helperClient_, *runtime_,
                                                                 toolResults_, editorActionsHooks());
-    savedFileAnalysis_ = std::make_unique<QuelboSavedFileAnalysis>(projectURL_, *projectStore_, *helperClient_, *runtime_,
+    savedFileAnalysis_ = std::make_unique<QuelboSavedFileAnalysis>(projectURL_, projectStore, *helperClient_, *runtime_,
                                                                    helperStatus_, toolResults_);
     checkerActivity_ = std::make_unique<QuelboCheckerActivityModel>(projectURL_.toLocalFile(), *helperClient_);
     projectSettingsModel_ = std::make_unique<QuelboProjectSettingsModel>(
-        projectURL_, QuelboProjectSettingsModel::Parts{*projectStore_, *defaults_, *helperClient_, helperStatus_, runModel_, *runtime_},
+        projectURL_, QuelboProjectSettingsModel::Parts{projectStore, *defaults_, *helperClient_, helperStatus_, runModel_, *runtime_},
         projectSettingsHooks());
 
     // 5. The per-project window state; from here on changes are announced.
@@ -106,8 +107,8 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
 
     // 6-11. Every request about the project carries the interpreter its
     // record names, from the first one on.
-    connect(projectStore_.get(), &QuelboProjectStore::changed, this, &QuelboWorkspaceModel::announceProjectInterpreter);
-    projectStore_->setActiveProject(projectURL_.toLocalFile());
+    connect(&projectStore, &QuelboProjectStore::changed, this, &QuelboWorkspaceModel::announceProjectInterpreter);
+    projectStore.setActiveProject(projectURL_.toLocalFile());
     announceProjectInterpreter();
     navigationModel_ = std::make_unique<QuelboNavigationModel>(projectURL_, *workspaceState_, navigationHooks());
     makeDocuments();
@@ -190,8 +191,9 @@ QuelboWorkspaceModel::~QuelboWorkspaceModel()
 
 void QuelboWorkspaceModel::announceProjectInterpreter()
 {
-    const auto root = projectStore_->projectRootURL();
-    const auto choice = runtime_->interpreterChoice(projectStore_->project, root);
+    QuelboProjectStore &store = project_->projectStore();
+    const auto root = store.projectRootURL();
+    const auto choice = runtime_->interpreterChoice(store.project, root);
     // Requests name the project by the window's folder or by the record's root.
     helperClient_->setProjectInterpreter(projectURL_.toLocalFile(), choice);
     if (root && QDir::cleanPath(*root) != QDir::cleanPath(projectURL_.toLocalFile()))
@@ -208,7 +210,7 @@ QuelboEditorActionsModel::Hooks QuelboWorkspaceModel::editorActionsHooks()
     return hooks;
 }
 
-std::shared_ptr<const QuelboEditorModels> QuelboWorkspaceModel::editorModels(std::shared_ptr<QuelboLanguageService> language)
+std::shared_ptr<const QuelboEditorModels> QuelboWorkspaceModel::editorModels(QuelboWorkspacePartsKey, std::shared_ptr<QuelboLanguageService> language)
 {
     return std::make_shared<const QuelboEditorModels>(QuelboEditorModels{
         .owner = this,
@@ -222,7 +224,7 @@ std::shared_ptr<const QuelboEditorModels> QuelboWorkspaceModel::editorModels(std
         .run = runModel_,
         .results = toolResults_,
         .helperStatus = helperStatus_,
-        .projectStore = *projectStore_,
+        .projectStore = project_->projectStore(),
         .language = std::move(language),
         .showError = [this](const QString &message) { setErrorMessage(message); },
     });
@@ -233,6 +235,7 @@ QuelboWorkspaceModelParts QuelboWorkspaceModel::parts(QuelboWorkspacePartsKey) {
 QuelboWorkspaceModelParts QuelboWorkspaceModel::ownParts()
 {
     return {
+        .project = *project_,
         .editorTabs = *editorTabs_,
         .documentState = *documentState_,
         .documentSaving = *documentSaving_,
@@ -272,14 +275,9 @@ QMetaObject::Connection QuelboWorkspaceModel::onErrorMessageChanged(QObject *con
     return connect(this, &QuelboWorkspaceModel::errorMessageChanged, context, std::move(changed));
 }
 
-QString QuelboWorkspaceModel::relativePath(const QUrl &fileURL) const { return relativePath(fileURL, projectURL_); }
+QString QuelboWorkspaceModel::relativePath(const QUrl &fileURL) const { return project_->relativePath(fileURL); }
 
-QString QuelboWorkspaceModel::relativePath(const QUrl &fileURL, const QUrl &projectURL)
-{
-    // A file outside the project is named by its file name.
-    return QuelboProjectContainment::relativePath(fileURL, projectURL)
-        .value_or(QFileInfo(QuelboTextUtil::standardizedPath(fileURL)).fileName());
-}
+const QuelboProjectStore &QuelboWorkspaceModel::projectStore() const { return project_->projectStore(); }
 
 // ---- Lifecycle ----------------------------------------------------------------
 
@@ -318,7 +316,7 @@ QuelboHelperStatusModel::Hooks QuelboWorkspaceModel::helperStatusHooks()
 {
     QuelboHelperStatusModel::Hooks hooks;
     hooks.projectSnapshot = [this](const std::optional<QuelboHelperClient::HelperStatus> &status) {
-        return projectStore_->snapshot(status, std::nullopt, runtime_->projectStoreRuntime());
+        return project_->projectStore().snapshot(status, std::nullopt, runtime_->projectStoreRuntime());
     };
     hooks.helperUnavailable = [this] { terminalsModel_->stopSessions(); };
     hooks.helperAvailable = [this] {
@@ -353,7 +351,7 @@ QuelboGitModel::Hooks QuelboWorkspaceModel::gitHooks()
 
 QuelboGitWindow QuelboWorkspaceModel::gitWindow()
 {
-    return {*this,
+    return {*project_,
             *documents_,
             gitModel_,
             helperStatus_,

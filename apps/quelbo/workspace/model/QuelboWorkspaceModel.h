@@ -16,7 +16,6 @@
 #include "QuelboLayoutModel.h"
 #include "apps/quelbo/feature_host/QuelboHelperStatusModel.h"
 #include "apps/quelbo/feature_host/QuelboWindowAlert.h"
-#include "apps/quelbo/feature_host/QuelboWindowProject.h"
 #include "QuelboNavigationModel.h"
 #include "QuelboProjectSettingsModel.h"
 #include "QuelboRunModel.h"
@@ -79,6 +78,7 @@ class QuelboWorkspaceRuntime;
 class QuelboProjectVenvWatcher;
 class QuelboWindowDocuments;
 class QuelboWorkspaceModel;
+class QuelboWorkspaceProject;
 struct QuelboProjectWriteHooks;
 
 // What the model reaches outside itself. Every member but the Helper
@@ -109,14 +109,15 @@ struct QuelboWorkspaceServices {
 };
 
 // The model of one project window: everything the window shows lives here.
-// It owns its project store, editor bridge, debugger, local-history store,
+// It owns its project (the record's store, with the Helper client and the
+// defaults it was made with), editor bridge, debugger, local-history store,
 // window-state store and dirty tracker, and one model per concern. Anyone
 // holding it reads those models; only the window's composition, through
 // parts(), gets them to change, and hands each view and controller the few
 // it shows or drives. Every change happens on the main thread and is
 // announced by its concern's own signal, so a view hears only what it shows. Work that outlives a call holds the model through a
 // QPointer and does nothing once it is gone.
-class QuelboWorkspaceModel : public QObject, public QuelboWindowProject, public QuelboWindowAlert {
+class QuelboWorkspaceModel : public QObject, public QuelboWindowAlert {
     Q_OBJECT
 public:
     using Services = QuelboWorkspaceServices;
@@ -139,20 +140,19 @@ public:
     ~QuelboWorkspaceModel() override;
 
     QUuid id() const { return id_; }
-    QUrl projectURL() const override { return projectURL_; }
-    QuelboProjectStore &projectStore() override { return *projectStore_; }
-    const QuelboProjectStore &projectStore() const { return *projectStore_; }
+    QUrl projectURL() const { return projectURL_; }
+    // The window's project record, read-only: the composition hands the
+    // project (see QuelboWorkspaceModelParts) to whoever changes it.
+    const QuelboProjectStore &projectStore() const;
     const QuelboActiveEditor &editorBridge() const { return *editorBridge_; }
     const QuelboDebugSessionModel &debugger() const { return *debugger_; }
     const QuelboLocalHistoryStore &localHistoryStore() const { return *localHistoryStore_; }
     const QuelboWorkspaceWindowStateStore &workspaceState() const { return *workspaceState_; }
-    QuelboSettingsStore &defaults() override { return *defaults_; }
     const QuelboSettingsStore &defaults() const { return *defaults_; }
     const QuelboProjectTree &projectTree() const { return *projectTree_; }
     // Creating, renaming, moving and deleting project files, which the tabs
     // and the per-file states follow.
     const QuelboProjectFileOperations &fileOperations() const { return *fileOperations_; }
-    QuelboHelperClient &helperClient() override { return *helperClient_; }
     const QuelboHelperClient &helperClient() const { return *helperClient_; }
     // What the window shows of its Git repository.
     const QuelboGitModel &gitModel() const { return gitModel_; }
@@ -193,8 +193,9 @@ public:
     // composition to hand on (see QuelboWorkspaceModelParts).
     QuelboWorkspaceModelParts parts(QuelboWorkspacePartsKey);
     // What the window's code editors and previews show and report to, their
-    // language requests going to `language`.
-    std::shared_ptr<const QuelboEditorModels> editorModels(std::shared_ptr<QuelboLanguageService> language = {});
+    // language requests going to `language`; the composition hands it to
+    // each editor it makes.
+    std::shared_ptr<const QuelboEditorModels> editorModels(QuelboWorkspacePartsKey, std::shared_ptr<QuelboLanguageService> language);
 
     const LayoutState &layout() const { return layoutModel_->state(); }
     // The project's test files, counted when the project is read again.
@@ -217,9 +218,8 @@ public:
 
 
     // ---- Project paths -----------------------------------------------------------
-    QString relativePath(const QUrl &fileURL) const override;
     // A file's path under the project, or its file name when it lies outside.
-    static QString relativePath(const QUrl &fileURL, const QUrl &projectURL);
+    QString relativePath(const QUrl &fileURL) const;
     void refreshProjectTree();
     // What the window's Git controllers are given of it.
     QuelboGitWindow gitWindow();
@@ -270,7 +270,7 @@ private:
     // The Helper's socket as last seen (device, inode and change time; empty
     // for none): a new one means a Helper has come up.
     QByteArray helperSocketSeen_;
-    std::unique_ptr<QuelboProjectStore> projectStore_;
+    std::unique_ptr<QuelboWorkspaceProject> project_;
     std::unique_ptr<QuelboActiveEditor> editorBridge_;
     std::unique_ptr<QuelboDebugSessionModel> debugger_;
     std::unique_ptr<QuelboLocalHistoryStore> localHistoryStore_;

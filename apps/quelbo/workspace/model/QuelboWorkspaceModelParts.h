@@ -22,17 +22,22 @@ class QuelboRunModel;
 class QuelboSavedFileAnalysis;
 class QuelboTerminalsModel;
 class QuelboToolResultsModel;
+class QuelboWindowProject;
 class QuelboWorkspaceWindowStateStore;
 
 // Opens a window's sub-models (QuelboWorkspaceModel::parts): only what
 // composes a window can make one.
 class QuelboWorkspacePartsKey {
     QuelboWorkspacePartsKey() = default;
-    // The window's composition, which hands each view and feature model the
-    // few of them it needs.
-    friend class QuelboWorkspaceSession;
-    // Tests that compose a window's models by hand.
-    friend struct QuelboWorkspaceTestParts;
+    friend class QuelboWorkspaceComposition;
+};
+
+// What composes a project window derives from this to open its models'
+// parts and hand each view and feature model the few of them it needs: the
+// window's session, and whatever makes a window's models by hand.
+class QuelboWorkspaceComposition {
+protected:
+    static QuelboWorkspacePartsKey partsKey() { return {}; }
 };
 
 // The sub-models of one project window the workspace model owns and
@@ -41,6 +46,9 @@ class QuelboWorkspacePartsKey {
 // it shows or drives through its constructor; the workspace model itself
 // lends them out read-only.
 struct QuelboWorkspaceModelParts {
+    // The window's project: its folder, its record, the Helper client the
+    // window talks through and the user defaults.
+    QuelboWindowProject &project;
     // The tabs and the selected file.
     QuelboEditorTabsModel &editorTabs;
     // What the window knows of each file: kind, stamps, dirty, read-only and plain.

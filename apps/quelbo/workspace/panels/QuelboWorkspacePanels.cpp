@@ -7,6 +7,7 @@
 #include "QuelboProjectPanel.h"
 #include "QuelboStructurePanel.h"
 
+#include "apps/quelbo/feature_host/QuelboWindowProject.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/run/QuelboRunController.h"
 #include "apps/quelbo/environment/services/model/QuelboServicesController.h"
@@ -42,7 +43,7 @@ QuelboProjectPanel::Models projectPanelModels(QuelboWorkspaceSession &session)
 QuelboProblemsSurface::Models problemsSurfaceModels(QuelboWorkspaceSession &session)
 {
     QuelboWorkspaceModel &model = session.model();
-    return {session.parts().toolResults,     session.tools(),    session.execution(), model.projectStore(),
+    return {session.parts().toolResults,     session.tools(),    session.execution(), session.parts().project.projectStore(),
             session.parts().editorTabs,  session.parts().documentState, model.projectURL(), std::make_unique<QuelboWorkspaceRecoveryModel>(session)};
 }
 

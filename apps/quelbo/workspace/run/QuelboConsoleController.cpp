@@ -5,6 +5,7 @@
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/feature_host/QuelboWindowProject.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalsModel.h"
@@ -88,7 +89,7 @@ void QuelboConsoleController::runSelectedFileInConsole()
     if (!selected || !parts_.editorTabs.isSelectedFilePython())
         return;
     const auto configuration =
-        model_.projectStore().currentEditorRunConfiguration(QuelboTextUtil::standardizedPath(*selected), selected->fileName());
+        parts_.project.projectStore().currentEditorRunConfiguration(QuelboTextUtil::standardizedPath(*selected), selected->fileName());
     runInConsole(*selected, configuration);
 }
 

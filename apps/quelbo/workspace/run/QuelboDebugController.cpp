@@ -9,6 +9,7 @@
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/runtime/QuelboToolchain.h"
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
+#include "apps/quelbo/feature_host/QuelboWindowProject.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalsModel.h"
@@ -107,7 +108,7 @@ void QuelboDebugController::startDebugging()
 {
     const auto execution = hooks_.configuredExecution ? hooks_.configuredExecution() : std::nullopt;
     if (!execution) {
-        const auto configuration = model_.projectStore().selectedRunConfiguration();
+        const auto configuration = parts_.project.projectStore().selectedRunConfiguration();
         if (model_.run().usesCurrentSelectedFileRunConfiguration || !configuration)
             refuseStart(QStringLiteral("Select a Python file before starting Debug."));
         else
@@ -190,8 +191,8 @@ void QuelboDebugController::runVisualDebugger(QuelboConfiguredExecution executio
         launch.moduleName = execution.configuration.moduleName;
         launch.arguments = execution.configuration.arguments;
         launch.environment = execution.configuration.environmentVariables;
-        launch.customInterpreterPath = self->model_.projectStore().validatedCustomInterpreterPath();
-        if (const auto choice = self->model_.helperClient().projectInterpreter(launch.projectURL.toLocalFile());
+        launch.customInterpreterPath = self->parts_.project.projectStore().validatedCustomInterpreterPath();
+        if (const auto choice = self->parts_.project.helperClient().projectInterpreter(launch.projectURL.toLocalFile());
             choice && choice->bundledRuntime)
             launch.interpreterImportPath = choice->bundledRuntime->importPath;
         launch.debugpyPath = packagesPath;

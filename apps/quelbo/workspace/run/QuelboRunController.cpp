@@ -20,6 +20,7 @@
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboProjectContainment.h"
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
+#include "apps/quelbo/feature_host/QuelboWindowProject.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalsModel.h"
 #include "libs/utilities/QuelboFuture.h"
@@ -99,7 +100,7 @@ QuelboRunController::QuelboRunController(QuelboWorkspaceModel &model, const Quel
 
 QuelboHelperClient &QuelboRunController::client() const
 {
-    return model_.helperClient();
+    return parts_.project.helperClient();
 }
 
 QuelboEmbeddedPython &QuelboRunController::runner() const
@@ -109,7 +110,7 @@ QuelboEmbeddedPython &QuelboRunController::runner() const
 
 std::optional<QString> QuelboRunController::customInterpreterPath() const
 {
-    return model_.projectStore().validatedCustomInterpreterPath();
+    return parts_.project.projectStore().validatedCustomInterpreterPath();
 }
 
 // ---- Configured execution and project needs ------------------------------------
@@ -120,7 +121,7 @@ std::optional<QuelboConfiguredExecution> QuelboRunController::selectedFileExecut
     if (!selected || !isPythonPath(selected->toLocalFile()))
         return std::nullopt;
     const QString target = QuelboTextUtil::standardizedPath(*selected);
-    const auto configuration = model_.projectStore().currentEditorRunConfiguration(target, selected->fileName());
+    const auto configuration = parts_.project.projectStore().currentEditorRunConfiguration(target, selected->fileName());
     return QuelboConfiguredExecution{configuration, QUrl::fromLocalFile(target), workingDirectoryOf(configuration)};
 }
 
@@ -145,7 +146,7 @@ std::optional<QuelboConfiguredExecution> QuelboRunController::projectConfigurati
 {
     const QString root = model_.projectURL().toLocalFile();
     const auto selected = parts_.editorTabs.selectedFileURL();
-    if (auto configuration = model_.projectStore().selectedRunConfiguration()) {
+    if (auto configuration = parts_.project.projectStore().selectedRunConfiguration()) {
         std::optional<QString> target;
         if (configuration->scriptPath && !configuration->scriptPath->isEmpty())
             target = *configuration->scriptPath;
@@ -173,7 +174,7 @@ QuelboProjectNeedCheck QuelboRunController::projectNeedCheck() const
     check.snapshot = model_.helper().projectNeedSnapshot;
     check.installedPackages = model_.helper().installedPackages;
     check.projectTestFileCount = model_.projectTestFileCount();
-    check.interpreterMode = model_.projectStore().project.interpreterMode;
+    check.interpreterMode = parts_.project.projectStore().project.interpreterMode;
     check.toolchainHas = services_.toolchainHas ? services_.toolchainHas
                                                 : std::function<bool(QuelboToolchainCapability)>(&QuelboToolchain::isAvailable);
     return check;
@@ -203,7 +204,7 @@ void QuelboRunController::runCurrentFile()
 QString QuelboRunController::configurationRefusal(bool currentFileConfiguration) const
 {
     const auto selected = parts_.editorTabs.selectedFileURL();
-    const auto configuration = currentFileConfiguration ? std::nullopt : model_.projectStore().selectedRunConfiguration();
+    const auto configuration = currentFileConfiguration ? std::nullopt : parts_.project.projectStore().selectedRunConfiguration();
     const bool namesScript = configuration
         && ((configuration->scriptPath && !configuration->scriptPath->isEmpty())
             || (configuration->scriptRelativePath && !configuration->scriptRelativePath->isEmpty()));
@@ -363,7 +364,7 @@ void QuelboRunController::executeRun(const QUrl &fileURL, const QuelboRunConfigu
     const QString root = model_.projectURL().toLocalFile();
     const auto context = isLessonOutsideProject(fileURL, model_.projectURL())
         ? QuelboRunProjectContext{}
-        : QuelboRunRouting::projectContext(model_.projectStore().project, root, std::nullopt);
+        : QuelboRunRouting::projectContext(parts_.project.projectStore().project, root, std::nullopt);
     QuelboFuture::then(
         runner().runUserCode(source, fileURL.fileName(), configuration, true, context, onOutput, onPrompt),
         this, [self, current, token, startedAt](const QuelboEmbeddedPython::ScriptResult &result) {
@@ -538,7 +539,7 @@ QFuture<void> QuelboRunController::refreshPackageEnvironment(bool forgetsInterpr
     const auto publishSnapshot = [self, promise, current](const std::optional<QuelboHelperClient::HelperStatus> &status,
                                                           const std::optional<QuelboHelperEnvironmentClient::ProjectEnvironment> &environment,
                                                           std::function<void()> then = {}) {
-        auto &store = self->model_.projectStore();
+        auto &store = self->parts_.project.projectStore();
         const auto connection = std::make_shared<QMetaObject::Connection>();
         *connection = connect(&store, &QuelboProjectStore::snapshotReady, self.get(),
                               [self, promise, connection, current, then](const QuelboProjectSnapshot &snapshot) {
@@ -634,7 +635,7 @@ void QuelboRunController::refreshLatestVersions(qint64 generation)
     QuelboHelperClient *helper = &client();
     const QUrl project = model_.projectURL();
     const auto custom = customInterpreterPath();
-    const QStringList indexes = model_.projectStore().project.packageManagerState.additionalIndexURLs;
+    const QStringList indexes = parts_.project.projectStore().project.packageManagerState.additionalIndexURLs;
     parts_.helperStatus.beginLatestVersions();
     QuelboFuture::then(
         helper->async([helper, project, custom, indexes] { return helper->packages().latestVersions(project, custom, indexes); }),

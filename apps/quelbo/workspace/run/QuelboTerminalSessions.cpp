@@ -7,6 +7,7 @@
 #include "apps/quelbo/helper_client/QuelboHelperTerminalClient.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
+#include "apps/quelbo/feature_host/QuelboWindowProject.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalsModel.h"
@@ -64,7 +65,7 @@ QuelboTerminalSessions::QuelboTerminalSessions(QuelboWorkspaceModel &model, cons
 
 QuelboHelperClient &QuelboTerminalSessions::client() const
 {
-    return model_.helperClient();
+    return parts_.project.helperClient();
 }
 
 QuelboTerminalsModel &QuelboTerminalSessions::terminals() const
@@ -264,7 +265,7 @@ void QuelboTerminalSessions::launchInShell(const QuelboShellStart &start, Launch
     const Task task = start.task;
     QuelboHelperClient *helper = &client();
     const QUrl project = model_.projectURL();
-    const auto custom = model_.projectStore().validatedCustomInterpreterPath();
+    const auto custom = parts_.project.projectStore().validatedCustomInterpreterPath();
     const QPointer<QuelboTerminalSessions> self(this);
     QuelboFuture::then(
         helper->async([helper, project, custom] { return helper->environment().projectEnvironment(project, false, custom); }), this,

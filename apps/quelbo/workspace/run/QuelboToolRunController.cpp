@@ -11,6 +11,7 @@
 #include "apps/quelbo/project/QuelboProjectTextFormatting.h"
 #include "apps/quelbo/runtime/QuelboProjectToolExecutor.h"
 #include "apps/quelbo/workspace/model/QuelboSavedFileAnalysis.h"
+#include "apps/quelbo/feature_host/QuelboWindowProject.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "libs/utilities/QuelboFuture.h"
 
@@ -66,7 +67,7 @@ QuelboToolRunController::QuelboToolRunController(QuelboWorkspaceModel &model, co
 
 std::optional<QString> QuelboToolRunController::customInterpreterPath() const
 {
-    return model_.projectStore().validatedCustomInterpreterPath();
+    return parts_.project.projectStore().validatedCustomInterpreterPath();
 }
 
 // ---- Project tasks ----------------------------------------------------------------------
@@ -91,7 +92,7 @@ void QuelboToolRunController::runProjectTask(QuelboProjectTask task)
         results.setAnalysisError(std::nullopt);
     parts_.runModel.replaceOutput(QStringLiteral("Running ") + title + QStringLiteral("\u2026\n"));
     const qint64 startedAt = QuelboRunTiming::now();
-    const QStringList extra = model_.projectStore().projectTaskArguments(task);
+    const QStringList extra = parts_.project.projectStore().projectTaskArguments(task);
     results.beginProjectTask(task);
 
     const QPointer<QuelboToolRunController> self(this);
@@ -100,7 +101,7 @@ void QuelboToolRunController::runProjectTask(QuelboProjectTask task)
         self->parts_.runModel.setDuration(QuelboRunTiming::secondsSince(startedAt));
     };
     QuelboFuture::then(
-        QuelboProjectToolExecutor::runProjectTask(model_.helperClient(), task, model_.projectURL().toLocalFile(), extra, true,
+        QuelboProjectToolExecutor::runProjectTask(parts_.project.helperClient(), task, model_.projectURL().toLocalFile(), extra, true,
                                                   customInterpreterPath()),
         this, [self, task, extra, startedAt, title, analyze, finish](
                         const QuelboProjectToolExecutor::Result<QuelboProjectToolExecutor::ProjectTaskResult> &result) {
@@ -115,7 +116,7 @@ void QuelboToolRunController::runProjectTask(QuelboProjectTask task)
                 finish();
                 return;
             }
-            auto &store = self->model_.projectStore();
+            auto &store = self->parts_.project.projectStore();
             store.project.lastTaskResult = taskRecord(task, *result, extra, quelboProjectTaskArguments(task, extra),
                                                       QuelboRunTiming::secondsSince(startedAt), store);
             store.save();
@@ -209,7 +210,7 @@ void QuelboToolRunController::startTests(const QStringList &arguments, const std
     const qint64 startedAt = QuelboRunTiming::now();
     const QPointer<QuelboToolRunController> self(this);
     QuelboFuture::then(
-        QuelboProjectToolExecutor::runProjectTask(model_.helperClient(), QuelboProjectTask::test, model_.projectURL().toLocalFile(), arguments, true,
+        QuelboProjectToolExecutor::runProjectTask(parts_.project.helperClient(), QuelboProjectTask::test, model_.projectURL().toLocalFile(), arguments, true,
                                                   customInterpreterPath()),
         this, [self, arguments, selection, startedAt](
                         const QuelboProjectToolExecutor::Result<QuelboProjectToolExecutor::ProjectTaskResult> &result) {
@@ -220,7 +221,7 @@ void QuelboToolRunController::startTests(const QStringList &arguments, const std
                 results.failTests(toolErrorMessage(result.error()));
                 return;
             }
-            auto &store = self->model_.projectStore();
+            auto &store = self->parts_.project.projectStore();
             store.project.lastTaskResult =
                 taskRecord(QuelboProjectTask::test, *result, arguments,
                            QStringList{QStringLiteral("-m"), QStringLiteral("pytest")} + arguments, QuelboRunTiming::secondsSince(startedAt), store);
@@ -251,7 +252,7 @@ void QuelboToolRunController::runCoverage()
     coverageRequestID_ = QuelboHelperFamilySupport::newRequestID();
     const QPointer<QuelboToolRunController> self(this);
     QuelboFuture::then(
-        QuelboProjectToolExecutor::runCoverage(model_.helperClient(), project.toLocalFile(), currentFile, model_.projectTestFileCount() > 0,
+        QuelboProjectToolExecutor::runCoverage(parts_.project.helperClient(), project.toLocalFile(), currentFile, model_.projectTestFileCount() > 0,
                                                customInterpreterPath(), coverageRequestID_),
         this, [self, revision, project](
                         const QuelboProjectToolExecutor::Result<QuelboProjectToolExecutor::CoverageRunResult> &result) {
@@ -293,7 +294,7 @@ void QuelboToolRunController::stopHelperRun(QuelboToolResultsModel::StoppableToo
     if (!parts_.toolResults.isRunning(tool))
         return;
     parts_.toolResults.setOutput(tool, stopping);
-    QuelboHelperClient *helper = &model_.helperClient();
+    QuelboHelperClient *helper = &parts_.project.helperClient();
     const QPointer<QuelboToolRunController> self(this);
     QuelboFuture::then(helper->async([helper, requestID] { return helper->runs().stopRun(requestID); }), this, [self, tool, failed](bool stopped) {
         if (!self || stopped)
@@ -327,7 +328,7 @@ void QuelboToolRunController::runProfiler()
         if (!self)
             return;
         QuelboFuture::then(
-            QuelboProjectToolExecutor::runProfiler(self->model_.helperClient(), self->model_.projectURL().toLocalFile(), execution.targetURL.toLocalFile(),
+            QuelboProjectToolExecutor::runProfiler(self->parts_.project.helperClient(), self->model_.projectURL().toLocalFile(), execution.targetURL.toLocalFile(),
                                                    execution.configuration, self->customInterpreterPath(), requestID),
             self.get(), [self](const QuelboProjectToolExecutor::Result<QuelboProjectToolExecutor::ProfilerRunResult> &result) {
                 auto &results = self->parts_.toolResults;

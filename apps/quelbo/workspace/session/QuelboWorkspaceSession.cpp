@@ -5,6 +5,7 @@
 #include "apps/quelbo/assistant/model/QuelboAssistantChatModel.h"
 #include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/environment/services/model/QuelboCloudController.h"
+#include "apps/quelbo/feature_host/QuelboWindowProject.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboEditorActionsModel.h"
 #include "apps/quelbo/workspace/model/QuelboProjectSettingsModel.h"
@@ -35,7 +36,7 @@ QuelboWorkspaceServices withSessionDefaults(QuelboWorkspaceServices services, Qu
 // its package refresh and hears the folder-trust answers through it.
 QuelboPackagesWindow packagesWindow(QuelboWorkspaceModel &model, const QuelboWorkspaceModelParts &parts, QuelboRunController &execution)
 {
-    return {model,
+    return {parts.project,
             parts.helperStatus,
             [&model](const QString &message) { model.setErrorMessage(message); },
             [&actions = parts.editorActions](const QString &status) { actions.setStatus(status); },
@@ -52,12 +53,12 @@ QuelboPackagesWindow packagesWindow(QuelboWorkspaceModel &model, const QuelboWor
 QuelboWorkspaceSession::QuelboWorkspaceSession(const QUrl &projectURL, Services services)
     : registry_(services.registry ? services.registry : &QuelboWorkspaceRegistry::shared())
     , model_(std::make_unique<QuelboWorkspaceModel>(projectURL, withSessionDefaults(std::move(services.model), *registry_, runtime_)))
-    , parts_(model_->parts(QuelboWorkspacePartsKey()))
+    , parts_(model_->parts(partsKey()))
 {
     // Both sides attach before the model's first Git and package refreshes
     // run; the services side shares the run side's environment refresh.
     execution_ = new QuelboRunController(*model_, parts_, std::move(services.execution));
-    services_ = new QuelboServicesController(*model_, parts_.helperStatus, model_->gitWindow(),
+    services_ = new QuelboServicesController(parts_.project, parts_.helperStatus, model_->gitWindow(),
                                              packagesWindow(*model_, parts_, *execution_), model_.get());
     model_->setEnvironmentOperations(services_);
     surfaces_ = std::move(services.surfaces);
@@ -72,11 +73,16 @@ QuelboWorkspaceSession::QuelboWorkspaceSession(const QUrl &projectURL, Services 
 
 QuelboWorkspaceSession::~QuelboWorkspaceSession() = default;
 
+std::shared_ptr<const QuelboEditorModels> QuelboWorkspaceSession::editorModels(std::shared_ptr<QuelboLanguageService> language) const
+{
+    return model_->editorModels(partsKey(), std::move(language));
+}
+
 QuelboAssistantChatModel &QuelboWorkspaceSession::assistantChat()
 {
     if (!assistantChat_) {
         QuelboAssistantChatModel::Services services;
-        services.defaults = &model_->defaults();
+        services.defaults = &parts_.project.defaults();
         assistantChat_ = std::make_unique<QuelboAssistantChatModel>(assistantChatWindow(*model_), std::move(services));
     }
     return *assistantChat_;
@@ -84,7 +90,7 @@ QuelboAssistantChatModel &QuelboWorkspaceSession::assistantChat()
 
 QuelboAssistantChatWindow QuelboWorkspaceSession::assistantChatWindow(QuelboWorkspaceModel &workspace)
 {
-    const QuelboWorkspaceModelParts parts = workspace.parts(QuelboWorkspacePartsKey());
+    const QuelboWorkspaceModelParts parts = workspace.parts(partsKey());
     QPointer<QuelboEditorTabsModel> tabs(&parts.editorTabs);
     QPointer<QuelboActiveEditor> editor(&parts.editorBridge);
     QuelboAssistantChatWindow window;

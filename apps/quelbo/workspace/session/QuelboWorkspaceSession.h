@@ -36,7 +36,9 @@ struct QuelboWorkspaceSessionServices {
 // owns the workspace model; the other two live as long as it (they are its
 // children and go with it). Application-level code finds open sessions in
 // the registry. Main thread only.
-class QuelboWorkspaceSession : public QObject, public std::enable_shared_from_this<QuelboWorkspaceSession> {
+class QuelboWorkspaceSession : public QObject,
+                               public std::enable_shared_from_this<QuelboWorkspaceSession>,
+                               private QuelboWorkspaceComposition {
     Q_OBJECT
 public:
     using Services = QuelboWorkspaceSessionServices;
@@ -48,6 +50,9 @@ public:
     // The window's sub-models, which the session and the window assembly
     // hand to the views and feature models that show or drive them.
     const QuelboWorkspaceModelParts &parts() const { return parts_; }
+    // What an editor of the window is given, its language requests going to
+    // `language`.
+    std::shared_ptr<const QuelboEditorModels> editorModels(std::shared_ptr<QuelboLanguageService> language) const;
     QuelboRunController &execution() const { return *execution_; }
     QuelboTerminalSessions &terminalSessions() const { return execution_->terminalSessions(); }
     QuelboConsoleController &console() const { return execution_->console(); }

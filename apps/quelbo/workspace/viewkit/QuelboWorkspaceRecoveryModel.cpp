@@ -2,6 +2,7 @@
 
 #include "QuelboWorkspaceOperations.h"
 
+#include "apps/quelbo/feature_host/QuelboWindowProject.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/environment/packages/model/QuelboPackagesController.h"
 #include "apps/quelbo/environment/services/model/QuelboServicesController.h"
@@ -13,7 +14,7 @@ QuelboWorkspaceRecoveryModel::QuelboWorkspaceRecoveryModel(QuelboWorkspaceSessio
     , layout_(&session.parts().layoutModel)
     , settings_(&session.parts().projectSettingsModel)
     , saving_(&session.parts().documentSaving)
-    , store_(&session.model().projectStore())
+    , store_(&session.parts().project.projectStore())
 {
 }
 

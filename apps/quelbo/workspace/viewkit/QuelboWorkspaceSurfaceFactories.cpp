@@ -6,6 +6,7 @@
 #include "apps/quelbo/editor/native/QuelboNotebookPreviewView.h"
 #include "apps/quelbo/editor/web/QuelboACEWebView.h"
 #include "apps/quelbo/editor/web/QuelboHTMLPreviewWebView.h"
+#include "apps/quelbo/feature_host/QuelboWindowProject.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 
@@ -17,8 +18,7 @@ namespace {
 // to its Helper.
 std::shared_ptr<const QuelboEditorModels> editorModels(QuelboWorkspaceSession &session)
 {
-    QuelboWorkspaceModel &model = session.model();
-    return model.editorModels(std::make_shared<QuelboLanguageService>(&model.helperClient()));
+    return session.editorModels(std::make_shared<QuelboLanguageService>(&session.parts().project.helperClient()));
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceProject.h"
 
 #include <QContextMenuEvent>
 #include <QFileInfo>
@@ -353,7 +354,7 @@ std::optional<QuelboHelperWire::GitChange> QuelboEditorTabBar::selectedChange() 
     const auto &selected = models_.tabs.selectedFileURL();
     if (!selected)
         return std::nullopt;
-    const QString relative = QuelboWorkspaceModel::relativePath(*selected, models_.projectURL);
+    const QString relative = QuelboWorkspaceProject::relativePath(*selected, models_.projectURL);
     for (const auto &change : models_.workingTree.gitChanges())
         if (change.path == relative)
             return change;

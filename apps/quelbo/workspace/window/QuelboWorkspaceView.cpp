@@ -28,6 +28,7 @@
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
+#include "apps/quelbo/feature_host/QuelboWindowProject.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/run/QuelboDebugController.h"
 
@@ -93,7 +94,7 @@ QuelboWorkspaceView::QuelboWorkspaceView(Models models, QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     toolbar_ = new QuelboWorkspaceToolbar({model.projectURL(), parts_.editorTabs, parts_.runModel, parts_.terminalsModel, parts_.gitModel,
-                                           parts_.helperStatus, parts_.projectSettingsModel, parts_.layoutModel, model.projectStore(),
+                                           parts_.helperStatus, parts_.projectSettingsModel, parts_.layoutModel, parts_.project.projectStore(),
                                            execution_, services.workingTree(), *git_, surfaces},
                                           this);
     outer->addWidget(toolbar_);
@@ -151,7 +152,7 @@ QuelboWorkspaceView::QuelboWorkspaceView(Models models, QWidget *parent)
     row->addLayout(mainColumn, 1);
     outer->addLayout(row, 1);
 
-    confirmations_ = new QuelboWorkspaceConfirmations({model, model, parts_.editorTabs, parts_.documentSaving, parts_.fileOperations,
+    confirmations_ = new QuelboWorkspaceConfirmations({parts_.project, model, parts_.editorTabs, parts_.documentSaving, parts_.fileOperations,
                                                        parts_.gitModel, parts_.helperStatus, parts_.projectSettingsModel, execution_,
                                                        services.git(), services.packages(), surfaces_},
                                                       this);

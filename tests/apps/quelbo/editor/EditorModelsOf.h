@@ -4,8 +4,9 @@
 // language requests going to its own Helper client.
 #include "apps/quelbo/editor/language/QuelboLanguageService.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "tests/apps/quelbo/workspace/WorkspaceTestParts.h"
 
 inline std::shared_ptr<const QuelboEditorModels> editorModelsOf(QuelboWorkspaceModel &model)
 {
-    return model.editorModels(std::make_shared<QuelboLanguageService>(&model.helperClient()));
+    return QuelboWorkspaceTestParts::editorModels(model, std::make_shared<QuelboLanguageService>(&workspaceParts(model).project.helperClient()));
 }

@@ -57,7 +57,7 @@ protected:
     std::unique_ptr<QuelboAssistantChatModel> assistantFor(QuelboWorkspaceModel &workspace)
     {
         QuelboAssistantChatModel::Services services;
-        services.defaults = &workspace.defaults();
+        services.defaults = &workspaceParts(workspace).project.defaults();
         services.makeProvider = [url = server.url()](QuelboAssistantProviderID) {
             return std::make_unique<QuelboOllamaAssistantProvider>(url);
         };
@@ -145,9 +145,9 @@ TEST_F(AssistantChatEndToEndTest, WithNoServerAnsweringThereIsNoModelToChoose)
         nowhere = gone.url();
     }
     auto workspace = makeModel();
-    workspace->defaults().setValue(QStringLiteral("Quelbo.Assistant.SelectedModel.ollama"), QStringLiteral("llama3:8b"));
+    workspaceParts(*workspace).project.defaults().setValue(QStringLiteral("Quelbo.Assistant.SelectedModel.ollama"), QStringLiteral("llama3:8b"));
     QuelboAssistantChatModel::Services services;
-    services.defaults = &workspace->defaults();
+    services.defaults = &workspaceParts(*workspace).project.defaults();
     services.makeProvider = [nowhere](QuelboAssistantProviderID) {
         return std::make_unique<QuelboOllamaAssistantProvider>(nowhere);
     };

@@ -248,7 +248,7 @@ TEST_F(LanguageFeaturesTest, ARequestThatWaitsSaysSoBesideTheCaretUntilItsAnswer
 
 TEST_F(LanguageFeaturesTest, WithoutTheLanguageServerNothingIsSent)
 {
-    model->projectStore().project.languageServerEnabled = false;
+    workspaceParts(*model).project.projectStore().project.languageServerEnabled = false;
     workspaceParts(*model).editorBridge.performCommand(QStringLiteral("projectGoToDefinition"));
     EXPECT_EQ(coordinator().lastLanguageMessage, QStringLiteral("Enable the project language server to use language intelligence."));
     QTest::keyClick(&view(), Qt::Key_Space, Qt::ControlModifier);

@@ -827,7 +827,7 @@ TEST_F(ACEWebViewTest, ADocumentTooLargeToServeIsRefusedAtOnceAtTheCursor)
     const QUrl file = put(QStringLiteral("big.py"), "x = 1\n");
     openInModel(file);
     auto service = std::make_shared<CountingLanguageService>();
-    view = std::make_unique<QuelboACEWebView>(model->editorModels(service));
+    view = std::make_unique<QuelboACEWebView>(QuelboWorkspaceTestParts::editorModels(*model, service));
     view->resize(700, 420);
     view->show();
     QSignalSpy loaded(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
@@ -883,7 +883,7 @@ TEST_F(ACEWebViewTest, ARequestThatWaitsSaysSoAtTheCursorUntilItsAnswerComes)
     const QUrl file = put(QStringLiteral("slow.py"), "alpha = 1\n");
     openInModel(file);
     auto service = std::make_shared<LateLanguageService>();
-    view = std::make_unique<QuelboACEWebView>(model->editorModels(service));
+    view = std::make_unique<QuelboACEWebView>(QuelboWorkspaceTestParts::editorModels(*model, service));
     view->resize(700, 420);
     view->show();
     QSignalSpy loaded(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);

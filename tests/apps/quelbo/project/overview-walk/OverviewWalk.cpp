@@ -155,8 +155,8 @@ int main(int argc, char **argv)
     auto session = std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(project), services);
     QuelboWorkspaceModel *model = &session->model();
     // The project runs in its own .venv, which the Helper makes.
-    model->projectStore().project.interpreterMode = QuelboInterpreterMode::helperVirtualEnvironment;
-    model->projectStore().save();
+    workspaceParts(*model).project.projectStore().project.interpreterMode = QuelboInterpreterMode::helperVirtualEnvironment;
+    workspaceParts(*model).project.projectStore().save();
     waitFor([&] { return model->helper().helperStatusChecked; });
     QuelboProjectWindow window(session);
     QuelboApplicationCommands *commands = QuelboApplicationCommands::install(&window, session.get(), nullptr);

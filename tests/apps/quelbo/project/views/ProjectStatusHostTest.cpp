@@ -66,7 +66,7 @@ protected:
     QuelboHelperUpdates &helperUpdates()
     {
         if (!updates)
-            updates = std::make_unique<QuelboHelperUpdates>(model.session->model().helperClient());
+            updates = std::make_unique<QuelboHelperUpdates>(model.session->parts().project.helperClient());
         return *updates;
     }
 
@@ -99,8 +99,9 @@ protected:
     // The project set to run in its own .venv, which the Helper makes.
     void useProjectVenv()
     {
-        model->projectStore().project.interpreterMode = QuelboInterpreterMode::helperVirtualEnvironment;
-        model->projectStore().save();
+        auto &store = workspaceParts(*model).project.projectStore();
+        store.project.interpreterMode = QuelboInterpreterMode::helperVirtualEnvironment;
+        store.save();
     }
 
     // A project to run in its own .venv, declaring one dependency, with a
@@ -235,9 +236,10 @@ TEST_F(ProjectStatusHostTest, WithoutTheHelperTheActionsThatNeedItOpenOneSetUpDi
 
     // "Get Helper" from the strip's menu opens it without a capability; it is
     // offered where the project's interpreter needs the Helper.
-    model->projectStore().project.interpreterMode = QuelboInterpreterMode::custom;
-    model->projectStore().project.customInterpreterPath = "/usr/bin/python3.11";
-    model->projectStore().save();
+    auto &store = workspaceParts(*model).project.projectStore();
+    store.project.interpreterMode = QuelboInterpreterMode::custom;
+    store.project.customInterpreterPath = "/usr/bin/python3.11";
+    store.save();
     openOverview();
     QMenu *more = host->overviewWindow()->strip()->actionSection()->moreActionsMenu();
     QAction *getHelper = nullptr;
@@ -462,7 +464,7 @@ TEST_F(ProjectStatusHostTest, TheRunConfigurationRunsFromTheOverviewAndStops)
     serve.name = "Serve";
     serve.scriptPath = file("serve.py");
     serve.scriptRelativePath = "serve.py";
-    model->projectStore().setRunConfigurations({serve}, "serve");
+    workspaceParts(*model).project.projectStore().setRunConfigurations({serve}, "serve");
     openOverview();
     QuelboProjectRunOverviewView &section = *host->overviewWindow()->overview()->runSection();
     QuelboProjectStatusActionSection &strip = *host->overviewWindow()->strip()->actionSection();
@@ -616,7 +618,7 @@ TEST_F(ProjectStatusHostTest, ADiagnosticFromTheProblemsSectionOpensItsFileAtIts
     absolute.column = 12;
     absolute.severity = "warning";
     absolute.message = "Argument of type \"str\" is not assignable";
-    model->projectStore().updateAnalyzeResult({relative, absolute});
+    workspaceParts(*model).project.projectStore().updateAnalyzeResult({relative, absolute});
 
     workspaceParts(*model).editorBridge.activeEngine = QuelboEditorEngine::native;
     QuelboWorkspaceView window(QuelboWorkspaceWindowParts::fromSession(*model.session));
@@ -664,7 +666,7 @@ TEST_F(ProjectStatusHostTest, SettingsAreSavedWithOneWriteOfTheWholeRecord)
     write("main.py", "print('hi')\n");
     openHost(false);
     openOverview();
-    QuelboProjectStore &store = model->projectStore();
+    QuelboProjectStore &store = workspaceParts(*model).project.projectStore();
     QuelboProjectSettingsResult result;
     result.interpreterMode = QuelboInterpreterMode::custom;
     result.customInterpreterPath = "  /usr/bin/python3.11 \n";
@@ -710,7 +712,7 @@ TEST_F(ProjectStatusHostTest, RefusedSettingsWriteKeepsTheDialogAndSaysWhy)
     write("main.py", "print('hi')\n");
     openHost(false);
     openOverview();
-    QuelboProjectStore &store = model->projectStore();
+    QuelboProjectStore &store = workspaceParts(*model).project.projectStore();
     ASSERT_TRUE(store.activeWorkspaceURL().has_value());
     store.save();
     const QString file = *store.activeWorkspaceURL();

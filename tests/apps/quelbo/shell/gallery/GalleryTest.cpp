@@ -143,7 +143,7 @@ TEST_F(ViewsGallery, DialogsFitAndKeepTheirButtons)
     deep.id = QStringLiteral("summary");
     deep.name = QStringLiteral("Weekly summary");
     deep.scriptRelativePath = QStringLiteral("reports/weekly/generate_weather_summary_report.py");
-    model().projectStore().setRunConfigurations({deep}, deep.id);
+    workspaceParts(model()).project.projectStore().setRunConfigurations({deep}, deep.id);
     workspaceParts(model()).projectSettingsModel.editRunConfigurations();
     ASSERT_TRUE(QTest::qWaitFor([&] {
         settings = window->findChild<QuelboProjectSettingsDialog *>();

@@ -87,7 +87,7 @@ int main(int argc, char **argv)
     configuration.id = QStringLiteral("main");
     configuration.name = QStringLiteral("main.py");
     configuration.scriptRelativePath = QStringLiteral("main.py");
-    model->projectStore().setRunConfigurations({configuration}, QStringLiteral("main"));
+    workspaceParts(*model).project.projectStore().setRunConfigurations({configuration}, QStringLiteral("main"));
     workspaceParts(*model).projectSettingsModel.setUsesCurrentSelectedFileRunConfiguration(false);
 
     workspaceParts(*model).layoutModel.setPanelSizes(216, 240, 290, 206);
@@ -148,7 +148,7 @@ int main(int argc, char **argv)
     progress.id = QStringLiteral("progress");
     progress.name = QStringLiteral("progress.py");
     progress.scriptRelativePath = QStringLiteral("progress.py");
-    model->projectStore().setRunConfigurations({configuration, progress}, QStringLiteral("progress"));
+    workspaceParts(*model).project.projectStore().setRunConfigurations({configuration, progress}, QStringLiteral("progress"));
     workspaceParts(*model).layoutModel.dockPanel(QuelboResultsSurface::run);
     execution.runActiveConfiguration();
     waitFor([&] { return model->run().isRunning; });
@@ -329,7 +329,7 @@ int main(int argc, char **argv)
     crash.id = QStringLiteral("crash");
     crash.name = QStringLiteral("crash.py");
     crash.scriptRelativePath = QStringLiteral("crash.py");
-    model->projectStore().setRunConfigurations({crash}, crash.id);
+    workspaceParts(*model).project.projectStore().setRunConfigurations({crash}, crash.id);
     workspaceParts(*model).projectSettingsModel.setUsesCurrentSelectedFileRunConfiguration(false);
     workspaceParts(*model).layoutModel.dockPanel(QuelboResultsSurface::run);
     execution.runActiveConfiguration();

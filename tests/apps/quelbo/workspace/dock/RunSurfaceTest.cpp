@@ -52,7 +52,7 @@ protected:
         configuration.id = QStringLiteral("script");
         configuration.name = name;
         configuration.scriptRelativePath = name;
-        model->projectStore().setRunConfigurations({configuration}, QStringLiteral("script"));
+        workspaceParts(*model).project.projectStore().setRunConfigurations({configuration}, QStringLiteral("script"));
         workspaceParts(*model).projectSettingsModel.setUsesCurrentSelectedFileRunConfiguration(false);
         return execution;
     }
@@ -427,7 +427,7 @@ TEST_F(RunSurfaceTest, TheFinishLineSaysHowTheEmbeddedRunEnded)
         configuration.id = QStringLiteral("script");
         configuration.name = QString::fromUtf8(c.name);
         configuration.scriptRelativePath = QString::fromUtf8(c.name);
-        model->projectStore().setRunConfigurations({configuration}, QStringLiteral("script"));
+        workspaceParts(*model).project.projectStore().setRunConfigurations({configuration}, QStringLiteral("script"));
         execution.runActiveConfiguration();
         ASSERT_TRUE(spinUntil([&] { return !model->run().isRunning && model->run().lastRunDuration; }));
         surface.refreshNow();

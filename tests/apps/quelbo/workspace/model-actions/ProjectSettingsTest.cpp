@@ -160,7 +160,7 @@ TEST_F(ModelActionsTest, PreparingTheEnvironmentCreatesARealVirtualEnvironment)
 
     // The project uses its .venv; spaces for a custom path with the custom
     // mode chosen in the sheet: the project .venv is made.
-    model->projectStore().project.interpreterMode = QuelboInterpreterMode::helperVirtualEnvironment;
+    workspaceParts(*model).project.projectStore().project.interpreterMode = QuelboInterpreterMode::helperVirtualEnvironment;
     // The user's own project, trusted to have its environment made.
     ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
     const auto prepared = await(workspaceParts(*model).projectSettingsModel.loadProjectEnvironment(QuelboInterpreterMode::custom, QStringLiteral("   ")));

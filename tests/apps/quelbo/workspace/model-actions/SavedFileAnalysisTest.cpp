@@ -112,7 +112,7 @@ TEST_F(ModelActionsTest, ASavedErrorReachesTheDiagnosticsThroughTheToolchain)
     workspaceParts(*model).documentSaving.saveSelectedFile();
     waitForSaves(*model);
     EXPECT_FALSE(workspaceParts(*model).savedFileAnalysis.hasPending(url("notes.txt")));
-    model->projectStore().project.languageServerEnabled = false;
+    workspaceParts(*model).project.projectStore().project.languageServerEnabled = false;
     workspaceParts(*model).savedFileAnalysis.schedule(url("broken.py"));
     EXPECT_FALSE(workspaceParts(*model).savedFileAnalysis.hasPending(url("broken.py")));
 }

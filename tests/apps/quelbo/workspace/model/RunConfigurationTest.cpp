@@ -28,7 +28,7 @@ TEST_F(WorkspaceModelTest, ToolbarRunConfigurations)
     script.id = QStringLiteral("serve");
     script.name = QStringLiteral("Serve");
     script.scriptPath = file("app/serve.py");
-    model->projectStore().setRunConfigurations({script}, QStringLiteral("serve"));
+    workspaceParts(*model).project.projectStore().setRunConfigurations({script}, QStringLiteral("serve"));
     settings.setUsesCurrentSelectedFileRunConfiguration(true);
     settings.selectRunConfiguration(QStringLiteral("serve"));
     EXPECT_FALSE(model->run().usesCurrentSelectedFileRunConfiguration);

@@ -136,14 +136,14 @@ protected:
         configuration.name = name;
         configuration.scriptPath = file(name + QStringLiteral(".py"));
         configuration.workingDirectoryPath = projectPath;
-        model.projectStore().setRunConfigurations({configuration}, configuration.id);
+        workspaceParts(model).project.projectStore().setRunConfigurations({configuration}, configuration.id);
         workspaceParts(model).runModel.setUsesCurrentSelectedFile(false);
     }
     // For a test that plays the checkers' answers itself: the project's own
     // check stays off. A Python file written into a listed folder is checked
     // like a saved one, a second or more later, and that answer would replace
     // the test's whenever it lands.
-    static void playTheCheckers(QuelboWorkspaceModel &model) { model.projectStore().project.languageServerEnabled = false; }
+    static void playTheCheckers(QuelboWorkspaceModel &model) { workspaceParts(model).project.projectStore().project.languageServerEnabled = false; }
     // The web editor of the window, holding `text` for the selected file.
     void attachEditor(QuelboWorkspaceModel &model, const QString &text)
     {

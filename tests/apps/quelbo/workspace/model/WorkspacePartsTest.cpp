@@ -1,3 +1,4 @@
+#include "apps/quelbo/feature_host/QuelboWindowProject.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,22 @@ static_assert(!QUELBO_LENDS_MUTABLE(savedFileAnalysis));
 static_assert(!QUELBO_LENDS_MUTABLE(checkerActivity));
 static_assert(!QUELBO_LENDS_MUTABLE(assistantEditsModel));
 static_assert(!QUELBO_LENDS_MUTABLE(projectReplaceModel));
+// The project record, the Helper client and the user defaults are changed
+// only through the window's project, which the composition hands out; the
+// model is no project itself, or a cast would lend them out again.
+static_assert(!QUELBO_LENDS_MUTABLE(projectStore));
+static_assert(!QUELBO_LENDS_MUTABLE(helperClient));
+static_assert(!QUELBO_LENDS_MUTABLE(defaults));
+static_assert(!std::is_convertible_v<QuelboWorkspaceModel &, QuelboWindowProject &>);
 static_assert(!std::is_default_constructible_v<QuelboWorkspacePartsKey>);
+// Only what composes a window reaches the key.
+template <class Model>
+concept QuelboOpensPartsFromOutside = requires(Model &model) { model.parts(QuelboWorkspaceComposition::partsKey()); };
+static_assert(!QuelboOpensPartsFromOutside<QuelboWorkspaceModel>);
+// What the editors are given holds the same sub-models, so it needs the key too.
+template <class Model>
+concept QuelboLendsEditorModels = requires(Model &model, std::shared_ptr<QuelboLanguageService> language) { model.editorModels(language); };
+static_assert(!QuelboLendsEditorModels<QuelboWorkspaceModel>);
 
 #undef QUELBO_LENDS_MUTABLE
 

@@ -143,7 +143,7 @@ TEST_F(ProblemsSurfaceTest, AfterAnAnalysisWithoutFindingsItSaysSo)
     auto model = makeListedModel();
     QuelboProjectTaskRecord record;
     record.task = QuelboProjectTask::analyze;
-    model->projectStore().project.lastTaskResult = record;
+    workspaceParts(*model).project.projectStore().project.lastTaskResult = record;
     QuelboProblemsSurface surface(problemsSurfaceModels(model));
     surface.refreshNow();
     ASSERT_EQ(surface.content(), QuelboProblemsSurface::Content::empty);
@@ -160,12 +160,12 @@ TEST_F(ProblemsSurfaceTest, AfterAnAnalysisWithoutFindingsItSaysSo)
 TEST_F(ProblemsSurfaceTest, ACleanAnswerSaysNoProblemsEvenWhileTheEnvironmentIsNotReady)
 {
     auto model = makeListedModel();
-    model->projectStore().project.interpreterMode = QuelboInterpreterMode::helperVirtualEnvironment; // needs the Helper
+    workspaceParts(*model).project.projectStore().project.interpreterMode = QuelboInterpreterMode::helperVirtualEnvironment; // needs the Helper
     QuelboProblemsSurface surface(problemsSurfaceModels(model));
     surface.refreshNow();
     ASSERT_EQ(surface.content(), QuelboProblemsSurface::Content::notReady) << "nothing analysed, and analysis cannot run";
 
-    model->projectStore().updateAnalyzeResult({}); // what the check after a save records
+    workspaceParts(*model).project.projectStore().updateAnalyzeResult({}); // what the check after a save records
     surface.refreshNow();
     ASSERT_EQ(surface.content(), QuelboProblemsSurface::Content::empty);
     auto *empty = qobject_cast<QuelboActionEmptyState *>(surface.contentWidget());
@@ -218,7 +218,7 @@ TEST_F(ProblemsSurfaceTest, TheSurfaceSaysWhenItsDiagnosticsAreOfTheLastSaveAndW
     surface.refreshNow();
     EXPECT_FALSE(surface.shownCheckNote()) << "modified, but nothing was ever checked: no word of a last save";
 
-    model->projectStore().updateAnalyzeResult({}); // what a check after a save records
+    workspaceParts(*model).project.projectStore().updateAnalyzeResult({}); // what a check after a save records
     workspaceParts(*model).toolResults.setDiagnostics({});
     QTRY_COMPARE(surface.shownCheckNote(), QuelboProblemsSurface::CheckNote({QStringLiteral("app.py \u00b7 checked at last save"), false}));
 

@@ -368,7 +368,7 @@ TEST_F(DebuggerTest, ABreakpointInAFlaskViewStopsUnderTheReloader)
                                        QStringLiteral("run"), QStringLiteral("--port"), QString::number(port)};
         else
             configuration.environmentVariables = {{QStringLiteral("SERVE_PORT"), QString::number(port)}};
-        model->projectStore().setRunConfigurations({configuration}, configuration.id);
+        workspaceParts(*model).project.projectStore().setRunConfigurations({configuration}, configuration.id);
         execution.debugging().startDebugging();
 
         // The server is up once the reloader's child listens.
@@ -635,7 +635,7 @@ TEST_F(DebuggerTest, DebugStartsWhatRunStarts)
     } cases[] = {{script, QStringLiteral("sub")}, {module, QStringLiteral("project")}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.configuration.id.toStdString());
-        model->projectStore().setRunConfigurations({c.configuration}, c.configuration.id);
+        workspaceParts(*model).project.projectStore().setRunConfigurations({c.configuration}, c.configuration.id);
         workspaceParts(*model).projectSettingsModel.setUsesCurrentSelectedFileRunConfiguration(false);
         execution.debugging().startDebugging();
         ASSERT_TRUE(spinUntil([&] { return debugger().state().kind == State::Kind::finished; })) << transcript();

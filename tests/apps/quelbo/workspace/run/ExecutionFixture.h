@@ -5,6 +5,7 @@
 
 #include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
+#include "apps/quelbo/feature_host/QuelboWindowProject.h"
 #include "apps/quelbo/runtime/QuelboProjectToolExecutor.h"
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
@@ -147,7 +148,7 @@ protected:
     // Settings saves it (every request about the project then carries it).
     void chooseInterpreter(QuelboInterpreterMode mode, const std::optional<QString> &custom = std::nullopt)
     {
-        auto &store = model->projectStore();
+        auto &store = model.session->parts().project.projectStore();
         store.project.interpreterMode = mode;
         store.project.customInterpreterPath = custom;
         store.save();

@@ -250,7 +250,7 @@ TEST_F(RunTest, NothingRunsWithoutAPythonFile)
     unnamed.id = QStringLiteral("serve");
     unnamed.name = QStringLiteral("Serve");
     unnamed.scriptRelativePath = QStringLiteral("README.md");
-    model->projectStore().setRunConfigurations({unnamed}, QStringLiteral("serve"));
+    workspaceParts(*model).project.projectStore().setRunConfigurations({unnamed}, QStringLiteral("serve"));
     workspaceParts(*model).projectSettingsModel.setUsesCurrentSelectedFileRunConfiguration(false);
     workspaceParts(*model).editorActions.setStatus(QString());
     execution.runSelectedConfiguration();
@@ -328,7 +328,7 @@ TEST_F(RunTest, TheEditedSelectedFileIsSavedAndItsEditorTextRuns)
     other.id = QStringLiteral("other");
     other.name = QStringLiteral("Other");
     other.scriptRelativePath = QStringLiteral("other.py");
-    model->projectStore().setRunConfigurations({other}, QStringLiteral("other"));
+    workspaceParts(*model).project.projectStore().setRunConfigurations({other}, QStringLiteral("other"));
     execution.runActiveConfiguration();
     ASSERT_TRUE(spinUntil([&] { return finished(); }));
     EXPECT_EQ(model->run().output, QStringLiteral("other on disk\n"));
@@ -345,7 +345,7 @@ TEST_F(RunTest, AFileThatIsNotUtf8IsRefusedWithItsName)
     latin.id = QStringLiteral("latin");
     latin.name = QStringLiteral("Latin");
     latin.scriptRelativePath = QStringLiteral("latin.py");
-    model->projectStore().setRunConfigurations({latin}, QStringLiteral("latin"));
+    workspaceParts(*model).project.projectStore().setRunConfigurations({latin}, QStringLiteral("latin"));
     execution.runActiveConfiguration();
     ASSERT_TRUE(spinUntil([&] { return finished(); }));
     EXPECT_TRUE(model->run().output.startsWith(QStringLiteral("Running latin.py\u2026\n\n")));

@@ -196,7 +196,7 @@ TEST_F(ToolRunControllerTest, StoppingCoverageOrTheProfilerLeavesARunningTestRun
         write("work.py", "import time\ntime.sleep(6)\n");
         model.reset();
         auto &tools = open(true).tools();
-        QuelboHelperClient &helper = model->helperClient();
+        QuelboHelperClient &helper = workspaceParts(*model).project.helperClient();
         const auto toolRunning = [&] {
             return tool == Tool::coverage ? model->results().coverageRunning : model->results().profilerRunning;
         };

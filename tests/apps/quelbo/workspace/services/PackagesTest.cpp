@@ -109,9 +109,10 @@ TEST_F(PackagesControllerTest, AVenvWithTheSystemsPackagesCountsWhatItsInterpret
               0);
     ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
     auto &packages = openServices(true).packages();
-    model->projectStore().project.interpreterMode = QuelboInterpreterMode::helperVirtualEnvironment;
-    model->projectStore().save();
-    model->projectStore().save();
+    auto &store = workspaceParts(*model).project.projectStore();
+    store.project.interpreterMode = QuelboInterpreterMode::helperVirtualEnvironment;
+    store.save();
+    store.save();
     auto done = packages.refreshPackageEnvironment();
     ASSERT_TRUE(spinUntil([&] { return done.isFinished(); }, 120000));
     const auto &snapshot = model->helper().projectNeedSnapshot;
@@ -167,9 +168,10 @@ TEST_F(PackagesControllerTest, TheDependencyStatusFollowsTheEnvironmentAfterAnIn
     ASSERT_EQ(runProgram(QStringLiteral("python3.11"), {QStringLiteral("-m"), QStringLiteral("venv"), file(QStringLiteral(".venv"))}), 0);
     ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
     auto &packages = openServices(true).packages();
-    model->projectStore().project.interpreterMode = QuelboInterpreterMode::helperVirtualEnvironment;
-    model->projectStore().save();
-    model->projectStore().save();
+    auto &store = workspaceParts(*model).project.projectStore();
+    store.project.interpreterMode = QuelboInterpreterMode::helperVirtualEnvironment;
+    store.save();
+    store.save();
     auto done = packages.refreshPackageEnvironment();
     ASSERT_TRUE(spinUntil([&] { return done.isFinished(); }, 120000));
     ASSERT_TRUE(model->helper().projectNeedSnapshot && model->helper().projectNeedSnapshot->dependencyStatus);
@@ -530,8 +532,9 @@ TEST_F(PackagesControllerTest, TheStatusBarSaysHowTheLastInstallEnded)
     ASSERT_TRUE(QuelboProjectTrust::trust(projectPath).has_value());
     setHelperEnvironment({{QStringLiteral("PIP_NO_INDEX"), QStringLiteral("1")}, {QStringLiteral("PIP_FIND_LINKS"), wheels}});
     auto &packages = openServices(true).packages();
-    model->projectStore().project.interpreterMode = QuelboInterpreterMode::helperVirtualEnvironment;
-    model->projectStore().save();
+    auto &store = workspaceParts(*model).project.projectStore();
+    store.project.interpreterMode = QuelboInterpreterMode::helperVirtualEnvironment;
+    store.save();
 
     packages.installPackage(QStringLiteral("quelbo-missing"));
     EXPECT_EQ(packages.environmentStatus(), QStringLiteral("Installing quelbo-missing\u2026"));

@@ -50,7 +50,7 @@ protected:
         model = makeSession();
         // No checker: its analysis after the save would take the status
         // bar ("Analysing project…") that the cases read.
-        model->projectStore().project.languageServerEnabled = false;
+        workspaceParts(*model).project.projectStore().project.languageServerEnabled = false;
         window = std::make_unique<TypingWindow>(model, GetParam(), url(relative), typingPlace);
         ASSERT_TRUE(window->ready());
         ASSERT_FALSE(workspaceParts(*model).documentState.isDirty());

@@ -1256,7 +1256,7 @@ TEST_F(WorkspaceWindowTest, ALongProjectNameGivesWayToTheRunControls)
     auto &toolbar =
         *new QuelboWorkspaceToolbar({workspace.projectURL(), workspaceParts(workspace).editorTabs, workspaceParts(workspace).runModel, workspaceParts(workspace).terminalsModel,
                                      workspaceParts(workspace).gitModel, workspaceParts(workspace).helperStatus, workspaceParts(workspace).projectSettingsModel, workspaceParts(workspace).layoutModel,
-                                     workspace.projectStore(), model.execution(), model.services().workingTree(), git, surfaces},
+                                     workspaceParts(workspace).project.projectStore(), model.execution(), model.services().workingTree(), git, surfaces},
                                     &window);
     window.show();
     for (const int width : {1400, 700, 640}) {
@@ -1309,7 +1309,7 @@ TEST_F(WorkspaceWindowTest, TheCheckerStartsAheadOnlyForAProjectThatUsesIt)
         SCOPED_TRACE(enabled ? "turned on" : "turned off");
         ASSERT_TRUE(pool.serverProcessIds().isEmpty());
         const std::shared_ptr<QuelboWorkspaceSession> session(makeSession().session.release());
-        session->model().projectStore().project.languageServerEnabled = enabled;
+        session->parts().project.projectStore().project.languageServerEnabled = enabled;
         auto window = std::make_unique<QuelboProjectWindow>(session);
         window->show();
         workspaceParts(session->model()).editorTabs.openFile(url("a.py"));
