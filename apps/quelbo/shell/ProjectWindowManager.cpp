@@ -6,17 +6,38 @@
 #include "menus/QuelboApplicationCommands.h"
 #include "apps/quelbo/preferences/QuelboSettingsWindow.h"
 
+#include "apps/quelbo/editor/web/QuelboACEPagePreload.h"
+#include "apps/quelbo/foundation/QuelboAfterStart.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentSavingModel.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentStateModel.h"
 #include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/run/QuelboVisualDebugSession.h"
+#include "apps/quelbo/workspace/viewkit/QuelboEditorEngineManager.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
+#include "apps/quelbo/workspace/window/QuelboEditorAreaContent.h"
 #include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
 
 #include <QApplication>
 #include <QDir>
+
+namespace {
+
+// Whether the window of `session` opens on its web editor.
+bool opensOnWebEditor(QuelboWorkspaceSession &session)
+{
+    const QuelboWorkspaceModel &model = session.model();
+    QuelboEditorAreaContent::Inputs in;
+    in.selectedFileURL = model.editorTabs().selectedFileURL();
+    in.viewMode = model.editorTabs().viewMode(in.selectedFileURL);
+    in.documentKind = model.documentState().documentKind(in.selectedFileURL);
+    in.engine = QuelboEditorEngineManager::shared().selectedEngine();
+    return QuelboEditorAreaContent::decide(in).editorPane == QuelboEditorAreaContent::EditorPane::webEditor;
+}
+
+} // namespace
 
 ProjectWindowManager::ProjectWindowManager(QuelboApplicationController &delegate, QObject *parent)
     : QObject(parent)
@@ -107,7 +128,13 @@ QuelboProjectWindow *ProjectWindowManager::openProjectWindow(const QString &fold
     services.model.helperClient = &delegate_.helperClient();
     services.model.makeDebugger = QuelboVisualDebugSession::factory(delegate_.helperClient());
     services.surfaces = delegate_.sharedSurfaces();
-    auto *window = new QuelboProjectWindow(std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(key), services));
+    const auto session = std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(key), services);
+    // The first window of a start: its editor page loads while the window's
+    // views are made, and the window's web editor takes it.
+    if (QuelboAfterStart::isWaiting() && windows_.isEmpty() && opensOnWebEditor(*session))
+        QuelboACEPagePreload::start(QuelboChromeColors::isDarkAppearance(QApplication::palette()));
+    auto *window = new QuelboProjectWindow(session);
+    QuelboACEPagePreload::discard();
     window->setAttribute(Qt::WA_DeleteOnClose);
     QuelboApplicationCommands::install(window, &window->session(), &delegate_);
     windows_.insert(key, window);

@@ -51,6 +51,7 @@
 namespace {
 
 const QStringList kHandlerNames{QStringLiteral("scriptlog"), QStringLiteral("log"), QStringLiteral("msg"), QStringLiteral("err")};
+const QString announceReadyScript = QStringLiteral("window.main && window.main.announce_ready && window.main.announce_ready()");
 constexpr qint64 kHandOffWindowMs = 5000;
 
 bool sameURL(const std::optional<QUrl> &a, const std::optional<QUrl> &b)
@@ -96,12 +97,46 @@ QWebEngineView *QuelboACEEditorCoordinator::webView() const { return webView_; }
 
 // ---- host --------------------------------------------------------------------
 
+std::optional<QUrl> QuelboACEEditorCoordinator::pageURL(bool dark)
+{
+    if (!QuelboAppFolders::aceFolderURL)
+        return std::nullopt;
+    return QuelboACEAppearance::pageURL(*QuelboAppFolders::aceFolderURL, QuelboThemeManager::shared().aceThemeName(dark), dark);
+}
+
+QuelboScriptMessageChannel *QuelboACEEditorCoordinator::makeMessageChannel(QWebEnginePage *page, QObject *parent)
+{
+    auto *messages = new QuelboScriptMessageChannel(page, kHandlerNames, parent);
+    messages->setLateInstallScript(announceReadyScript);
+    return messages;
+}
+
 void QuelboACEEditorCoordinator::attachWebView(QWebEngineView *webView)
 {
-    webView_ = webView;
     delete messages_;
-    messages_ = new QuelboScriptMessageChannel(webView->page(), kHandlerNames, this);
-    messages_->setLateInstallScript(QStringLiteral("window.main && window.main.announce_ready && window.main.announce_ready()"));
+    takePage(webView, makeMessageChannel(webView->page(), this));
+    if (!QuelboAppFolders::aceFolderURL)
+        return;
+    // The page opens in the theme of the appearance it is shown in: a page
+    // that started in the editor's stock light theme would show each file on
+    // white for a moment before the dark theme arrived.
+    loadLocalPage(webView, pageURL(isDark), QuelboPageCaret::drawnByPage);
+}
+
+void QuelboACEEditorCoordinator::adoptLoadingPage(QWebEngineView *webView, QuelboScriptMessageChannel *messages)
+{
+    delete messages_;
+    messages->setParent(this);
+    takePage(webView, messages);
+    // A page that said it was ready before anyone listened says it again; one
+    // still loading says it by itself when its script has run.
+    webView->page()->runJavaScript(announceReadyScript);
+}
+
+void QuelboACEEditorCoordinator::takePage(QWebEngineView *webView, QuelboScriptMessageChannel *messages)
+{
+    webView_ = webView;
+    messages_ = messages;
     connect(messages_, &QuelboScriptMessageChannel::messageReceived, this, &QuelboACEEditorCoordinator::handleScriptMessage);
     connect(webView->page(), &QWebEnginePage::renderProcessTerminated, this, [this] { pageProcessEnded(); });
     if (QCoreApplication *application = QCoreApplication::instance())
@@ -116,13 +151,6 @@ void QuelboACEEditorCoordinator::attachWebView(QWebEngineView *webView)
             if (self)
                 self->showEditorMenu(at);
         };
-    if (!QuelboAppFolders::aceFolderURL)
-        return;
-    // The page opens in the theme of the appearance it is shown in: a page
-    // that started in the editor's stock light theme would show each file on
-    // white for a moment before the dark theme arrived.
-    loadLocalPage(webView, QuelboACEAppearance::pageURL(*QuelboAppFolders::aceFolderURL, currentThemeName(isDark), isDark),
-                  QuelboPageCaret::drawnByPage);
 }
 
 void QuelboACEEditorCoordinator::showEditorMenu(const QPoint &globalPosition)
@@ -497,9 +525,7 @@ void QuelboACEEditorCoordinator::pageProcessEnded()
     QTimer::singleShot(*wait, this, [self = QPointer(this)] {
         if (!self || !self->webView_ || !QuelboAppFolders::aceFolderURL || QCoreApplication::closingDown() || self->applicationEnding_)
             return;
-        loadLocalPage(self->webView_,
-                      QuelboACEAppearance::pageURL(*QuelboAppFolders::aceFolderURL, self->currentThemeName(self->isDark), self->isDark),
-                      QuelboPageCaret::drawnByPage);
+        loadLocalPage(self->webView_, pageURL(self->isDark), QuelboPageCaret::drawnByPage);
     });
 }
 

@@ -28,6 +28,7 @@
 #include <optional>
 
 class QTimer;
+class QWebEnginePage;
 class QWebEngineView;
 class QWidget;
 class QuelboHelperClient;
@@ -106,6 +107,14 @@ public:
     // Registers the message handlers and loads the page from the editor folder,
     // in the theme of the appearance `isDark` holds.
     void attachWebView(QWebEngineView *webView);
+    // Takes a page that is already loading the editor (QuelboACEPagePreload)
+    // with the handlers it was made with.
+    void adoptLoadingPage(QWebEngineView *webView, QuelboScriptMessageChannel *messages);
+    // The page's address in the theme of the appearance `dark` names; none
+    // while the editor folder is unknown.
+    static std::optional<QUrl> pageURL(bool dark);
+    // The handlers the editor page posts to, made for `page`.
+    static QuelboScriptMessageChannel *makeMessageChannel(QWebEnginePage *page, QObject *parent);
     // Undoes attachWebView, lets go of the web view (later page calls yield
     // nothing) and leaves the bridge when it still points here.
     void dismantle();
@@ -191,6 +200,7 @@ private:
     QString breakpointList() const;
     void startDocumentSession(const QUrl &url, const QString &pageText, const QString &loadedText,
                               std::optional<std::pair<qint64, qint64>> restoredCaret);
+    void takePage(QWebEngineView *webView, QuelboScriptMessageChannel *messages);
     void pageProcessEnded();
     void restoreAfterPageEnd();
     void closeSessionsOfClosedFiles();

@@ -3,6 +3,7 @@
 #include "QuelboACEAppearance.h"
 #include "QuelboACEEditorCoordinator.h"
 #include "QuelboACEKeyRoutingWebView.h"
+#include "QuelboACEPagePreload.h"
 
 #include "apps/quelbo/foundation/QuelboAfterStart.h"
 #include "apps/quelbo/foundation/web/QuelboPageScripts.h"
@@ -27,9 +28,28 @@
 #include <QBoxLayout>
 #include <QWebEnginePage>
 
+namespace {
+
+// The page that started loading while the window was built, else a new one;
+// the layout takes either in.
+std::pair<QuelboACEKeyRoutingWebView *, QuelboScriptMessageChannel *> loadingOrNewView()
+{
+    if (const auto early = QuelboACEPagePreload::take())
+        return {early->view, early->messages};
+    return {new QuelboACEKeyRoutingWebView, nullptr};
+}
+
+} // namespace
+
 QuelboACEWebView::QuelboACEWebView(QuelboEditorModelsRef model, QWidget *parent)
+    : QuelboACEWebView(model, loadingOrNewView(), parent)
+{
+}
+
+QuelboACEWebView::QuelboACEWebView(QuelboEditorModelsRef model,
+                                   std::pair<QuelboACEKeyRoutingWebView *, QuelboScriptMessageChannel *> page, QWidget *parent)
     : QWidget(parent)
-    , webView_(new QuelboACEKeyRoutingWebView(this))
+    , webView_(page.first)
     , coordinator_(new QuelboACEEditorCoordinator(model, this))
     , model_(model)
     , loadingCover_(new QWidget(this))
@@ -59,7 +79,10 @@ QuelboACEWebView::QuelboACEWebView(QuelboEditorModelsRef model, QWidget *parent)
     setFocusProxy(webView_); // focusing the editor puts the keyboard in its page
     updatePageBackground();
     coordinator_->isDark = isDarkAppearance();
-    coordinator_->attachWebView(webView_);
+    if (page.second)
+        coordinator_->adoptLoadingPage(webView_, page.second);
+    else
+        coordinator_->attachWebView(webView_);
     if (model) {
         // The document and its marks: breakpoints, the debugger's line, problems.
         model->observeShown(this, [this] { updateFromWorkspace(); });

@@ -7,8 +7,11 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <utility>
+
 class QuelboACEEditorCoordinator;
 class QuelboACEKeyRoutingWebView;
+class QuelboScriptMessageChannel;
 class QLabel;
 
 // The web code editor of a project window: the editor page showing the
@@ -33,6 +36,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QuelboACEWebView(QuelboEditorModelsRef models, std::pair<QuelboACEKeyRoutingWebView *, QuelboScriptMessageChannel *> page,
+                     QWidget *parent);
     void updateFromWorkspace();
     void updatePageBackground();
     void documentLoadStarted(const QUrl &url);

@@ -3,6 +3,7 @@
 #include "QuelboWorkspaceRegistry.h"
 
 #include "apps/quelbo/assistant/model/QuelboAssistantChatModel.h"
+#include "apps/quelbo/foundation/QuelboAfterStart.h"
 #include "apps/quelbo/environment/services/model/QuelboServicesController.h"
 #include "apps/quelbo/environment/services/model/QuelboCloudController.h"
 #include "apps/quelbo/feature_host/QuelboWindowProject.h"
@@ -135,6 +136,11 @@ void QuelboWorkspaceSession::installApplicationActivationObserver()
 
 void QuelboWorkspaceSession::applicationDidBecomeActive()
 {
+    // The application coming to the front while it starts reads nothing
+    // again: each window read its project as it was made, moments before,
+    // and follows the disk from there.
+    if (QuelboAfterStart::isWaiting())
+        return;
     if (registry_->activeWorkspace() == this)
         model_->refreshProjectTree();
 }

@@ -6,6 +6,8 @@
 
 #include "apps/quelbo/editor/common/QuelboBreakpointConditionController.h"
 #include "apps/quelbo/editor/web/QuelboACEKeyRoutingWebView.h"
+#include "apps/quelbo/editor/web/QuelboACEPagePreload.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/editor/web/QuelboACEWebView.h"
 #include "apps/quelbo/foundation/QuelboAfterStart.h"
 #include "apps/quelbo/foundation/QuelboEditorSettings.h"
@@ -24,6 +26,7 @@
 #include <QMainWindow>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -138,6 +141,67 @@ TEST_F(ACEWebViewTest, APageThatLoadedWithoutItsMessageHandlersStillShowsTheFile
     page(QStringLiteral("main.select_line(1, 3)"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).documentState.editorStatus().column == 3; }, 10000))
         << "the page's reports arrive through the handlers put in after the load";
+}
+
+// The page the start loads while the first window is built.
+QuelboACEKeyRoutingWebView *waitingEarlyPage()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *view = qobject_cast<QuelboACEKeyRoutingWebView *>(widget))
+            return view;
+    return nullptr;
+}
+
+// The editor of the first window takes the page that started loading while
+// the window was built, whether it is taken at once (the usual start) or
+// only after that page has loaded and said it was ready into nothing: the
+// page shows the file, its reports reach the window, and it comes back
+// after its renderer is killed as a page of its own does.
+TEST_F(ACEWebViewTest, TheEditorTakesThePageThatLoadedWhileTheWindowWasBuilt)
+{
+    for (const bool afterItsLoad : {false, true}) {
+        SCOPED_TRACE(afterItsLoad ? "taken after its load" : "taken at once");
+        const QUrl url = put(QStringLiteral("early.py"), "x = 1\n");
+        openInModel(url);
+        QuelboACEPagePreload::start(QuelboChromeColors::isDarkAppearance(QApplication::palette()));
+        const QPointer<QuelboACEKeyRoutingWebView> early = waitingEarlyPage();
+        ASSERT_TRUE(early);
+        if (afterItsLoad) {
+            QSignalSpy pageLoaded(early->page(), &QWebEnginePage::loadFinished);
+            ASSERT_TRUE(pageLoaded.wait(60000));
+        }
+        view = std::make_unique<QuelboACEWebView>(editorModelsOf(*model));
+        EXPECT_EQ(view->webView(), early.data()) << "the editor made a page of its own";
+        EXPECT_EQ(waitingEarlyPage(), nullptr);
+        QSignalSpy loaded(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
+        view->resize(700, 420);
+        view->show();
+        ASSERT_TRUE(loaded.wait(60000)) << "the page loaded no document";
+        EXPECT_EQ(editorText(), "x = 1\n");
+        page(QStringLiteral("main.select_line(1, 3)"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return workspaceParts(*model).documentState.editorStatus().column == 3; }, 10000))
+            << "the page's reports reach the window";
+        EXPECT_FALSE(QuelboACEPagePreload::take()) << "a page is taken once";
+        if (afterItsLoad)
+            continue;
+        QSignalSpy reloaded(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
+        ::kill(pid_t(view->webView()->page()->renderProcessPid()), SIGKILL);
+        ASSERT_TRUE(reloaded.wait(60000)) << "the page did not come back";
+        EXPECT_EQ(editorText(), "x = 1\n");
+        view.reset();
+    }
+}
+
+// A page nobody took goes with its renderer; the next editor makes its own.
+TEST_F(ACEWebViewTest, AnEarlyPageNobodyTookIsLetGo)
+{
+    QuelboACEPagePreload::start(QuelboChromeColors::isDarkAppearance(QApplication::palette()));
+    const QPointer<QuelboACEKeyRoutingWebView> early = waitingEarlyPage();
+    ASSERT_TRUE(early);
+    QuelboACEPagePreload::discard();
+    EXPECT_FALSE(early);
+    open(put(QStringLiteral("late.py"), "y = 2\n"));
+    EXPECT_EQ(editorText(), "y = 2\n");
 }
 
 // The start of the application settles when the first editor has its

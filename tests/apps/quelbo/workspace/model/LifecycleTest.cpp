@@ -1,6 +1,7 @@
 #include "TerminalsTestDriver.h"
 #include "WorkspaceModelFixture.h"
 
+#include "apps/quelbo/foundation/QuelboAfterStart.h"
 #include "apps/quelbo/helper_client/QuelboHelperFeatureGate.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
@@ -403,6 +404,27 @@ TEST_F(WorkspaceModelTest, GitRequestsDuringALoadCollapseIntoOneMore)
     QTRY_VERIFY(!model->git().gitStatusRefreshing);
     EXPECT_FALSE(model->git().gitRefreshRequested);
     EXPECT_FALSE(model->git().gitStatusNeedsRefresh);
+}
+
+// The window read its project as it was made: the application coming to the
+// front while it starts lists nothing again, a later return does.
+TEST_F(WorkspaceModelTest, ActivationWhileTheApplicationStartsReadsNothingAgain)
+{
+    auto session = makeSession();
+    registry.activate(session.session.get());
+    session.session->installApplicationActivationObserver();
+    QTRY_VERIFY(!session->git().gitStatusRefreshing && !workspaceParts(*session).projectTree.isListing());
+    QuelboAfterStart::begin();
+    const auto settled = qScopeGuard([] {
+        QuelboAfterStart::settle();
+        QuelboAfterStart::used();
+    });
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_FALSE(workspaceParts(*session).projectTree.isListing());
+    QuelboAfterStart::settle();
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_TRUE(workspaceParts(*session).projectTree.isListing());
+    QTRY_VERIFY(!workspaceParts(*session).projectTree.isListing());
 }
 
 TEST_F(WorkspaceModelTest, ActivationRefreshesOnlyTheActiveModel)
