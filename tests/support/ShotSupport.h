@@ -5,6 +5,7 @@
 // window to settle. Header only: the programs link no test library.
 #include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
+#include "apps/quelbo/foundation/widgets/QuelboAppStyle.h"
 #include "apps/quelbo/foundation/widgets/QuelboTheme.h"
 #include "libs/platform/QuelboSettingsStore.h"
 #include "libs/utilities/QuelboApplicationThreadPool.h"
@@ -90,7 +91,8 @@ inline Options prepare(QApplication &app)
 {
     QApplication::setApplicationName(QStringLiteral("Quelbo"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    // The application's own style, as a launch sets it.
+    QApplication::setStyle(new QuelboAppStyle);
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({"appearance", "dark or light", "appearance", "dark"});

@@ -1,5 +1,7 @@
 #include "QuelboFeedbackTextEdit.h"
 
+#include "apps/quelbo/foundation/widgets/QuelboAppStyle.h"
+
 #include "libs/analytics/QuelboFeedbackClipboard.h"
 
 #include <QClipboard>
@@ -16,10 +18,7 @@ QuelboFeedbackTextEdit::QuelboFeedbackTextEdit(QWidget *parent)
     document()->setDocumentMargin(0);
     setViewportMargins(textInset());
     // The surrounding surface shows through, as with the placeholder below.
-    viewport()->setAutoFillBackground(false);
-    setAutoFillBackground(false);
-    setBackgroundVisible(false);
-    setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    QuelboAppStyle::setSeeThrough(this);
 }
 
 void QuelboFeedbackTextEdit::syncText(const QString &text)

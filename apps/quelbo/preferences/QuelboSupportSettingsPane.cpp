@@ -1,5 +1,6 @@
 #include "QuelboSupportSettingsPane.h"
 
+#include "apps/quelbo/foundation/widgets/QuelboAppStyle.h"
 #include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
@@ -119,7 +120,11 @@ QuelboSupportSettingsPane::QuelboSupportSettingsPane(Services services, QWidget 
         support_->setFlat(true);
         support_->setCursor(Qt::PointingHandCursor);
         support_->setIcon(QIcon(QuelboIcons::pixmap(QStringLiteral("safari"), support_->palette().color(QPalette::Highlight), 14, support_->devicePixelRatioF())));
-        support_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QPushButton { color: palette(highlight); text-align: left; padding: space(tight) 0; }")));
+        QPalette link = support_->palette();
+        link.setColor(QPalette::ButtonText, link.color(QPalette::Highlight));
+        support_->setPalette(link);
+        QuelboAppStyle::setPadding(support_, 0, QuelboSpacing::tight);
+        QuelboAppStyle::setLeading(support_);
         resources->addRow(support_);
         connect(support_, &QPushButton::clicked, this, [this, url = *website] { services_.openURL(url); });
     }

@@ -10,6 +10,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboBoxLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboFilledButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/foundation/widgets/QuelboAppStyle.h"
 #include "apps/quelbo/foundation/widgets/QuelboTheme.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
@@ -44,7 +45,6 @@ QFont sized(qreal pixels, QFont::Weight weight = QFont::Normal)
     return font;
 }
 
-QString colorText(const QColor &color) { return color.name(QColor::HexArgb); }
 
 QString folderName(const QString &path) { return QFileInfo(QDir::cleanPath(path)).fileName(); }
 
@@ -247,6 +247,7 @@ QuelboProjectLauncherView::QuelboProjectLauncherView(QuelboProjectLauncherModel 
     search_ = new QLineEdit(searchBox_);
     search_->setPlaceholderText(QStringLiteral("Search your projects…"));
     search_->setFrame(false);
+    QuelboAppStyle::setSeeThrough(search_);
     search_->setFont(sized(14));
     search_->setAccessibleName(QStringLiteral("projectLauncherSearch"));
     search_->setObjectName(QStringLiteral("projectLauncherSearch"));
@@ -257,6 +258,8 @@ QuelboProjectLauncherView::QuelboProjectLauncherView(QuelboProjectLauncherModel 
     clear_->setToolTip(QStringLiteral("Clear workspace search"));
     clear_->setAccessibleName(QStringLiteral("Clear workspace search"));
     clear_->setCursor(Qt::ArrowCursor);
+    QuelboAppStyle::setBare(clear_);
+    QuelboAppStyle::setPadding(clear_, QuelboSpacing::hairline, QuelboSpacing::hairline);
     connect(clear_, &QToolButton::clicked, this, &QuelboProjectLauncherView::clearSearch);
     searchRow->addWidget(clear_);
     hint_ = new QuelboBoxLabel(QStringLiteral("Ctrl+K"), searchBox_);
@@ -480,7 +483,6 @@ void QuelboProjectLauncherView::restyle()
     }
     iconPixmap.setDevicePixelRatio(ratio);
     icon_->setPixmap(iconPixmap);
-    const QString primary = colorText(ink.colour(QuelboColourRole::text));
     QuelboChromePainting::setLabelColour(title_, ink.colour(QuelboColourRole::text));
     version_->setTextColour(ink.colour(QuelboColourRole::highlight));
     version_->setLook({QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::highlight), 0.12), Qt::transparent, 0, QuelboRadius::panel});
@@ -488,12 +490,11 @@ void QuelboProjectLauncherView::restyle()
     QuelboChromePainting::setLabelColour(subtitle_, ink.colour(QuelboColourRole::muted));
     static_cast<SearchBox *>(searchBox_)->ink = ink;
     searchIcon_->setPixmap(symbolPixmap(QuelboIcon("text.magnifyingglass"), ink.colour(QuelboColourRole::accent), 16, this));
-    search_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; border: none; }").arg(primary));
     QPalette searchPalette = search_->palette();
+    searchPalette.setColor(QPalette::Text, ink.colour(QuelboColourRole::text));
     searchPalette.setColor(QPalette::PlaceholderText, ink.colour(QuelboColourRole::faint));
     search_->setPalette(searchPalette);
     clear_->setIcon(QIcon(symbolPixmap(QuelboIcon("xmark.circle.fill"), ink.colour(QuelboColourRole::faint), 16, this)));
-    clear_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     hint_->setTextColour(ink.colour(QuelboColourRole::faint));
     hint_->setLook({Qt::transparent, QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::text), 0.14), QuelboLine::hairline, QuelboRadius::control});
     for (qsizetype i = 0; i < buttons_.size(); ++i) {

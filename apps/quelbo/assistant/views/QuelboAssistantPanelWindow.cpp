@@ -5,6 +5,7 @@
 #include "apps/quelbo/workspace/model/QuelboEditorTabsModel.h"
 #include "QuelboEditReviewDialog.h"
 
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboAssistantEditsModel.h"
 #include "apps/quelbo/workspace/model/QuelboProjectTree.h"
@@ -18,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -218,7 +220,8 @@ void QuelboAssistantPanelWindow::reviewProjectAction(const QuelboAssistantProjec
     question->setAttribute(Qt::WA_DeleteOnClose);
     question->setWindowModality(Qt::WindowModal);
     // Wide enough that the explanation reads as a paragraph, not a column.
-    question->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_informativelabel { min-width: 320px; }"));
+    if (auto *explanation = question->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        explanation->setMinimumWidth(QuelboExtent::wide);
     QPushButton *confirm = nullptr;
     if (review.allowed) {
         confirm = question->addButton(review.confirmTitle, QMessageBox::AcceptRole);

@@ -6,6 +6,7 @@
 #include "apps/quelbo/assistant/model/QuelboOllamaSurfaceContent.h"
 #include "apps/quelbo/assistant/model/QuelboOllamaSurfaceModel.h"
 
+#include "apps/quelbo/foundation/widgets/QuelboAppStyle.h"
 #include "apps/quelbo/foundation/QuelboIconName.h"
 #include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/foundation/widgets/QuelboStyle.h"
@@ -134,7 +135,7 @@ QuelboOllamaSurface::QuelboOllamaSurface(Window window, const QuelboChromeColors
     split_ = new QSplitter(layout_ == QuelboToolSurfaceLayout::vertical ? Qt::Vertical : Qt::Horizontal, content_);
     split_->setChildrenCollapsible(false);
     split_->setHandleWidth(1);
-    split_->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; }").arg(ink_.colour(QuelboColourRole::hairline).name(QColor::HexArgb)));
+    QuelboAppStyle::setHandleFill(split_, ink_.colour(QuelboColourRole::hairline));
     QWidget *list = buildListPane();
     QWidget *details = buildDetailsPane();
     if (layout_ == QuelboToolSurfaceLayout::vertical) {

@@ -7,6 +7,7 @@
 #include "QuelboPackageSearchResultDelegate.h"
 
 #include "apps/quelbo/foundation/QuelboAfterStart.h"
+#include "apps/quelbo/foundation/widgets/QuelboAppStyle.h"
 #include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
@@ -119,7 +120,7 @@ QuelboPackagesSurface::QuelboPackagesSurface(Models models, QWidget *parent)
     installMenuButton_->setFixedSize(QuelboControlSize::iconButton, QuelboControlSize::iconButton);
     installMenuButton_->setIconSize(QSize(18, 18));
     installMenuButton_->setPopupMode(QToolButton::InstantPopup);
-    installMenuButton_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    QuelboAppStyle::hideMenuIndicator(installMenuButton_);
     installMenuButton_->setToolTip(QStringLiteral("Install from another source or manage package indexes"));
     installMenuButton_->setMenu(makeMenu(QuelboPackagesSurfaceContent::installMenu(), {}, installMenuButton_));
     searchRow->addWidget(searchField_, 1);
@@ -247,7 +248,7 @@ QuelboPackagesSurface::QuelboPackagesSurface(Models models, QWidget *parent)
     splitter_->setStretchFactor(0, QuelboPackagesSurfaceContent::listPaneIdealWidth);
     splitter_->setStretchFactor(1, QuelboPackagesSurfaceContent::detailsPaneIdealWidth);
     splitter_->setSizes({QuelboPackagesSurfaceContent::listPaneIdealWidth, QuelboPackagesSurfaceContent::detailsPaneIdealWidth});
-    splitter_->setStyleSheet(QStringLiteral("QSplitter::handle { background: transparent; }"));
+    QuelboAppStyle::setHandleFill(splitter_, Qt::transparent);
     // A narrow dock keeps the list whole: the details step aside.
     splitter_->setMinimumWidth(QuelboPackagesSurfaceContent::listPaneMinimumWidth);
     column->addWidget(splitter_, 1);

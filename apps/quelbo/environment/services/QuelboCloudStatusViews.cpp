@@ -2,6 +2,7 @@
 
 #include "QuelboCloudSurfaceContent.h"
 
+#include "apps/quelbo/foundation/widgets/QuelboAppStyle.h"
 #include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboFilledButton.h"
@@ -150,9 +151,10 @@ QuelboCloudRetryActions::QuelboCloudRetryActions(std::function<void()> action, c
         link_->setCursor(Qt::PointingHandCursor);
         link_->setFont(QuelboStyle::font(QuelboTextSize::body));
         link_->setToolTip(url->toString());
-        link_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; padding: space(tight) space(tight); }"
-                                            "QPushButton:hover { text-decoration: underline; }"))
-                                 .arg(ink.colour(QuelboColourRole::accent).lighter(ink.isDark ? 125 : 100).name()));
+        QuelboChromePainting::setTextAndButtonColour(link_, ink.colour(QuelboColourRole::accent).lighter(ink.isDark ? 125 : 100));
+        QuelboAppStyle::setBare(link_);
+        QuelboAppStyle::setPadding(link_, QuelboSpacing::tight, QuelboSpacing::tight);
+        QuelboAppStyle::setUnderlineOnHover(link_);
         connect(link_, &QPushButton::clicked, this, [url = *url] { QDesktopServices::openUrl(url); });
         row->addWidget(link_);
     }

@@ -3,6 +3,7 @@
 #include "QuelboCloudConnectedContent.h"
 #include "QuelboCloudStatusViews.h"
 
+#include "apps/quelbo/foundation/widgets/QuelboAppStyle.h"
 #include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboAlertLayout.h"
@@ -47,7 +48,7 @@ QuelboCloudSurfaceBase::QuelboCloudSurfaceBase(QuelboServicesViewModels models, 
     refreshButton_->setIconSize(QSize(13, 13));
     refreshButton_->setToolTip(refreshToolTip);
     refreshButton_->setAccessibleName(refreshToolTip);
-    refreshButton_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    QuelboAppStyle::setBare(refreshButton_);
     connect(refreshButton_, &QToolButton::clicked, this, [this] { refreshAction(); });
     headerRow->addWidget(symbol_);
     headerRow->addWidget(title_, 1);
@@ -77,7 +78,8 @@ QuelboCloudSurfaceBase::QuelboCloudSurfaceBase(QuelboServicesViewModels models, 
         signOut_->setFlat(true);
         signOut_->setFont(QuelboStyle::font(QuelboTextSize::body));
         signOut_->setCursor(Qt::PointingHandCursor);
-        signOut_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0 space(tight); }")));
+        QuelboAppStyle::setBare(signOut_);
+        QuelboAppStyle::setPadding(signOut_, QuelboSpacing::tight, 0);
         connect(signOut_, &QPushButton::clicked, this, &QuelboCloudSurfaceBase::confirmSignOut);
         footer_->addControl(signOut_);
     }

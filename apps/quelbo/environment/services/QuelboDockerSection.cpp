@@ -7,6 +7,7 @@
 #include "QuelboServicesSurface.h"
 #include "apps/quelbo/environment/services/model/QuelboServicesSurfaceRules.h"
 
+#include "apps/quelbo/foundation/widgets/QuelboAppStyle.h"
 #include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
@@ -81,7 +82,8 @@ QuelboDockerSection::QuelboDockerSection(QuelboServicesSurface &surface)
     refreshButton_->setToolTip(QStringLiteral("Refresh Docker services"));
     refreshButton_->setAccessibleName(QStringLiteral("Refresh Docker services"));
     refreshButton_->setIconSize(QSize(13, 13));
-    refreshButton_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: space(tight); }")));
+    QuelboAppStyle::setBare(refreshButton_);
+    refreshButton_->setFixedSize(QuelboControlSize::rowButton, QuelboControlSize::rowButton);
     connect(refreshButton_, &QToolButton::clicked, this, [this] { surface_.cloud().refreshDocker(); });
     row->addWidget(refreshButton_);
     column->addWidget(header);

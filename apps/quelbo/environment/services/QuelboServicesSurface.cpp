@@ -9,6 +9,7 @@
 #include "QuelboServicesSidebar.h"
 #include "apps/quelbo/environment/services/model/QuelboServicesSurfaceRules.h"
 
+#include "apps/quelbo/foundation/widgets/QuelboAppStyle.h"
 #include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
@@ -239,7 +240,7 @@ void QuelboServicesSurface::runDockerMenuItem(const QuelboDockerRules::MenuItem 
 
 void QuelboServicesSurface::refresh()
 {
-    splitter_->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; }").arg(ink().colour(QuelboColourRole::hairline).name(QColor::HexArgb)));
+    QuelboAppStyle::setHandleFill(splitter_, ink().colour(QuelboColourRole::hairline));
     sidebar_->refreshRows();
     showDetail();
     if (auto *docker = dockerSection())

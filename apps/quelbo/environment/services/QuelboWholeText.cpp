@@ -1,5 +1,7 @@
 #include "QuelboWholeText.h"
 
+#include "apps/quelbo/foundation/widgets/QuelboAppStyle.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -27,8 +29,7 @@ QuelboWholeText::QuelboWholeText(const QString &text, QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::StrongFocus);
     document()->setDocumentMargin(0);
-    viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));
+    QuelboAppStyle::setSeeThrough(this);
     setFixedHeight(fontMetrics().lineSpacing());
 }
 

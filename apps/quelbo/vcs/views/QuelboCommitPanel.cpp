@@ -5,6 +5,7 @@
 #include "QuelboConflictBanner.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
+#include "apps/quelbo/foundation/widgets/QuelboAppStyle.h"
 #include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/vcs/QuelboGitStatusRules.h"
@@ -248,9 +249,7 @@ void QuelboCommitPanel::buildCommitArea(QWidget *page)
     message_->setFrameShape(QFrame::NoFrame);
     message_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     message_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    message_->viewport()->setAutoFillBackground(false);
-    message_->setAutoFillBackground(false);
-    message_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    QuelboAppStyle::setSeeThrough(message_);
     message_->document()->setDocumentMargin(0);
     message_->setTabChangesFocus(true);
     message_->installEventFilter(this);

@@ -3,6 +3,7 @@
 #include "QuelboGitCommitDelegate.h"
 #include "QuelboPatchHighlighter.h"
 
+#include "apps/quelbo/foundation/widgets/QuelboAppStyle.h"
 #include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
@@ -231,8 +232,7 @@ QuelboGitLogSurface::QuelboGitLogSurface(Models models, QWidget *parent)
     diff_->setFrameShape(QFrame::NoFrame);
     diff_->setFont(QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true));
     diff_->document()->setDocumentMargin(10);
-    diff_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
-    diff_->viewport()->setAutoFillBackground(false);
+    QuelboAppStyle::setSeeThrough(diff_);
     diff_->setAccessibleName(QStringLiteral("Commit changes"));
     // Escape goes back from the changes to the commit they belong to.
     diff_->installEventFilter(this);

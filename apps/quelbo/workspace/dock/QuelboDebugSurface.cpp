@@ -6,6 +6,7 @@
 #include "QuelboTerminalSurface.h"
 #include "QuelboVisualDebuggerBody.h"
 
+#include "apps/quelbo/foundation/widgets/QuelboAppStyle.h"
 #include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
@@ -172,7 +173,9 @@ QuelboDebugSurface::QuelboDebugSurface(Models models, QWidget *parent)
     menuButton_->setToolTip(QStringLiteral("Debugger actions"));
     menuButton_->setAccessibleName(QStringLiteral("Debugger actions"));
     menuButton_->setIconSize(QSize(14, 14));
-    menuButton_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QToolButton{border:none;padding:space(hairline);}QToolButton::menu-indicator{image:none;}")));
+    QuelboAppStyle::setBare(menuButton_);
+    QuelboAppStyle::setPadding(menuButton_, QuelboSpacing::tight, QuelboSpacing::tight);
+    QuelboAppStyle::hideMenuIndicator(menuButton_);
     menuButton_->setMenu(new QMenu(menuButton_));
     auto *stateGroup = new QHBoxLayout;
     stateGroup->setSpacing(kSpacing);

@@ -3,6 +3,7 @@
 #include "QuelboDockBar.h"
 #include "QuelboDockStyle.h"
 
+#include "apps/quelbo/foundation/widgets/QuelboAppStyle.h"
 #include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
@@ -467,7 +468,7 @@ void QuelboVisualDebuggerBody::applyColors()
         return;
     appliedInk_ = colours;
     update();
-    splitter_->setStyleSheet(QStringLiteral("QSplitter::handle{background:%1;}").arg(colours.colour(QuelboColourRole::hairline).name(QColor::HexArgb)));
+    QuelboAppStyle::setHandleFill(splitter_, colours.colour(QuelboColourRole::hairline));
     QPalette rule = listsRule_->palette();
     rule.setColor(QPalette::Window, colours.colour(QuelboColourRole::hairline));
     listsRule_->setPalette(rule);

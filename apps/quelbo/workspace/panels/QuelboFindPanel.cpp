@@ -10,6 +10,7 @@
 #include "QuelboProjectSearch.h"
 #include "QuelboWorkspaceReplace.h"
 
+#include "apps/quelbo/foundation/widgets/QuelboAppStyle.h"
 #include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
@@ -193,7 +194,7 @@ QLineEdit *plainField(const QString &placeholder, QWidget *parent)
     field->setPlaceholderText(placeholder);
     field->setFont(QuelboStyle::font(QuelboTextSize::body));
     field->setAttribute(Qt::WA_MacShowFocusRect, false);
-    field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    QuelboAppStyle::setSeeThrough(field);
     return field;
 }
 

@@ -5,6 +5,7 @@
 #include "QuelboNavigationItemDelegate.h"
 #include "QuelboProjectSearch.h"
 
+#include "apps/quelbo/foundation/widgets/QuelboAppStyle.h"
 #include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
@@ -128,7 +129,7 @@ QuelboNavigationPalette::QuelboNavigationPalette(Models models, QuelboNavigation
     field_->setFrame(false);
     field_->setPlaceholderText(placeholder(mode));
     field_->setFont(QuelboStyle::font(QuelboTextSize::title));
-    field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    QuelboAppStyle::setSeeThrough(field_);
     colour(field_, ink.colour(QuelboColourRole::text));
     headerRow->addWidget(field_, 1);
     busy_ = new QProgressBar(header);

@@ -13,6 +13,7 @@
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
+#include "apps/quelbo/foundation/widgets/QuelboAppStyle.h"
 #include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
@@ -290,10 +291,8 @@ QuelboEditorTabBar::QuelboEditorTabBar(Models models, QWidget *parent)
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
+    QuelboAppStyle::setSeeThrough(scroll_);
     scroll_->viewport()->installEventFilter(this);
-    scroll_->setAutoFillBackground(false);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     row->addWidget(scroll_, 1);
     tabList_ = new QMenu(this);
     connect(tabList_, &QMenu::aboutToShow, this, &QuelboEditorTabBar::fillTabList);

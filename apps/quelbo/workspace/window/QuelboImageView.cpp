@@ -1,5 +1,6 @@
 #include "QuelboImageView.h"
 
+#include "apps/quelbo/foundation/widgets/QuelboAppStyle.h"
 #include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "libs/utilities/QuelboApplicationThreadPool.h"
@@ -23,7 +24,6 @@ QuelboImageView::QuelboImageView(const QUrl &fileURL, const QuelboChromeColors &
     scroll_ = new QScrollArea(this);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(QuelboSpacing::broad, QuelboSpacing::broad, QuelboSpacing::broad, QuelboSpacing::broad);
@@ -41,6 +41,7 @@ QuelboImageView::QuelboImageView(const QUrl &fileURL, const QuelboChromeColors &
     column->addWidget(caption_, 0, Qt::AlignHCenter);
     column->addStretch(1);
     scroll_->setWidget(content);
+    QuelboAppStyle::setSeeThrough(scroll_);
     outer->addWidget(scroll_);
 
     // Decoding a large picture must not stall the window.

@@ -4,6 +4,7 @@
 #include "apps/quelbo/project/status/QuelboProjectStatusStripContent.h"
 #include "QuelboProjectStatusTaskButtons.h"
 
+#include "apps/quelbo/foundation/widgets/QuelboAppStyle.h"
 #include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
@@ -63,7 +64,7 @@ QuelboProjectStatusActionSection::QuelboProjectStatusActionSection(const QuelboP
     settings_->setFocusPolicy(Qt::TabFocus);
     settings_->setIconSize(QSize(QuelboProjectStatusIconButton::symbolPoints, QuelboProjectStatusIconButton::symbolPoints));
     settings_->setFixedHeight(QuelboControlSize::field);
-    settings_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QPushButton { padding: space(hairline) space(small); }")));
+    QuelboAppStyle::setPadding(settings_, QuelboSpacing::small, QuelboSpacing::hairline);
     connect(settings_, &QPushButton::clicked, this, call(callbacks_.openSettings));
     row->addWidget(settings_);
 

@@ -1,5 +1,7 @@
 #include "QuelboProjectStatusTaskButtons.h"
 
+#include "apps/quelbo/foundation/widgets/QuelboAppStyle.h"
+
 #include "QuelboProjectStatusIconButton.h"
 #include "apps/quelbo/project/status/QuelboProjectStatusStripContent.h"
 
@@ -33,7 +35,7 @@ void QuelboProjectStatusTaskButtons::makeMenuFace(QToolButton *button, const QSt
     button->setPopupMode(QToolButton::InstantPopup);
     button->setMenu(menu);
     button->setProperty("symbol", symbol);
-    button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
+    QuelboAppStyle::hideMenuIndicator(button);
     button->setIcon(QuelboProjectStatusIconButton::symbolIcon(symbol, button->palette(), button->devicePixelRatioF()));
 }
 

@@ -6,12 +6,14 @@
 #include "apps/quelbo/assistant/views/QuelboAssistantPanelHosting.h"
 #include "apps/quelbo/assistant/views/QuelboAssistantPanelWindow.h"
 #include "apps/quelbo/assistant/views/QuelboEditReviewDialog.h"
+#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
 #include "tests/apps/quelbo/workspace/model/WorkspaceModelFixture.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -298,6 +300,10 @@ TEST_F(AssistantPanelWindowTest, AProjectActionAsksFirstAndRunsOnlyOnceConfirmed
     QTest::mouseClick(chat->panel()->projectActionButton(), Qt::LeftButton);
     ASSERT_TRUE(question);
     EXPECT_EQ(question->text(), QStringLiteral("Compile Project in “project”?"));
+    // Its explanation reads as a paragraph, not a narrow column.
+    const auto *explanation = question->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+    ASSERT_NE(explanation, nullptr);
+    EXPECT_GE(explanation->width(), QuelboExtent::wide);
     EXPECT_TRUE(nothingStarted());
     question->button(QMessageBox::Cancel)->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return question.isNull(); }, 5000));

@@ -336,6 +336,30 @@ TEST(ActionEmptyStateTest, RunnableAndDimmedActions)
     EXPECT_TRUE(state.footnoteLabel()->wordWrap());
 }
 
+// The message and the footnote are as tall as their lines at the state's
+// width: one line where they fit, more where they wrap.
+TEST(ActionEmptyStateTest, TheTextIsAsTallAsItsLinesAtItsWidth)
+{
+    const struct {
+        int width;
+        bool wraps;
+    } cases[] = {{560, false}, {140, true}};
+    for (const auto &c : cases) {
+        QuelboActionEmptyState state(kColors, "Select a package to inspect it.", {}, QStringLiteral("Or search for its name."));
+        state.resize(c.width, 300);
+        state.show();
+        QApplication::processEvents();
+        for (const QLabel *label : {state.messageLabel(), state.footnoteLabel()}) {
+            const int line = label->fontMetrics().lineSpacing();
+            if (c.wraps) {
+                EXPECT_GE(label->height(), 2 * line) << label->text().toStdString() << " at " << c.width;
+            } else {
+                EXPECT_LT(label->height(), 2 * line) << label->text().toStdString() << " at " << c.width;
+            }
+        }
+    }
+}
+
 TEST(SelectionEdgeTest, PassesClicksThrough)
 {
     QuelboSelectionEdge edge(kColors, 2, 5);
