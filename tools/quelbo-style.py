@@ -8,7 +8,8 @@
       its resource style sheets) outside the token files and the declared
       palette files, and every named colour: one read off a palette by its hue
       (`ink.palette.gold`) or by the name of a tone (`ink.secondaryText()`)
-      instead of asked for by its QuelboColourRole; and fails when there is one.
+      instead of asked for by its QuelboColourRole; and every setStyleSheet
+      call the sheets file does not declare; and fails when there is one.
   quelbo-style.py rewrite ROOT
       Replaces the literals it can replace mechanically with the nearest
       token: font sizes, layout margins and spacings, the padding and
@@ -20,6 +21,13 @@
 The palette file (by default ROOT/tools/quelbo-style-palettes) names the files
 that really are palettes, one "path: why" a line; their literals are the data.
 A path ending in "/" names a folder.
+
+The sheets file (ROOT/tools/quelbo-style-sheets) names the style sheets that
+stay, one "path: receiver: why" a line, the receiver as the call writes it
+(`this` for a call on the object itself): a sheet hands a widget and all it
+holds to Qt's style-sheet style, so a look is drawn by the palette, a
+property QuelboAppStyle reads or a painted widget instead. A line whose call
+is gone fails too.
 """
 
 import argparse
@@ -548,6 +556,103 @@ def sheet_breaches(text):
     return sorted({(line_of(text, at), rule) for at, rule in found})
 
 
+SHEET_CALL = re.compile(r"\bsetStyleSheet\s*\(")
+
+
+def receiver_before(masked, end):
+    """The object expression that ends at `end` (before `->` or `.`): names,
+    member accesses, calls and subscripts, and a cast's template arguments."""
+    i = end
+    while i > 0:
+        ch = masked[i - 1]
+        if ch.isalnum() or ch == "_":
+            i -= 1
+        elif ch in ")]":
+            opener = "(" if ch == ")" else "["
+            depth = 0
+            while i > 0:
+                i -= 1
+                if masked[i] == ch:
+                    depth += 1
+                elif masked[i] == opener:
+                    depth -= 1
+                    if depth == 0:
+                        break
+            # static_cast<T *>(x): the template arguments belong to it.
+            if i > 0 and masked[i - 1] == ">" and not masked[:i].endswith("->"):
+                depth = 0
+                while i > 0:
+                    i -= 1
+                    if masked[i] == ">":
+                        depth += 1
+                    elif masked[i] == "<":
+                        depth -= 1
+                        if depth == 0:
+                            break
+        elif masked[:i].endswith("->") or masked[:i].endswith("::"):
+            i -= 2
+        elif ch == ".":
+            i -= 1
+        else:
+            break
+    return re.sub(r"\s+", "", masked[i:end])
+
+
+def sheet_calls(masked):
+    """Each setStyleSheet call: its offset and its receiver as written, "this"
+    for a call on the object itself. A declaration of one is no call."""
+    calls = []
+    for m in SHEET_CALL.finditer(masked):
+        before = masked[:m.start()].rstrip()
+        if before.endswith("->"):
+            calls.append((m.start(), receiver_before(masked, len(before) - 2)))
+        elif before.endswith(".") and not before.endswith(".."):
+            calls.append((m.start(), receiver_before(masked, len(before) - 1)))
+        elif before.endswith("::") or not before or before[-1] in ";{}(),=!&|?:":
+            calls.append((m.start(), "this"))
+    return calls
+
+
+def read_sheets(path):
+    sheets = {}
+    if not path.exists():
+        return sheets
+    for number, line in enumerate(path.read_text().splitlines(), 1):
+        line = line.strip()
+        if not line or line.startswith("#"):
+            continue
+        parts = [part.strip() for part in line.split(":", 2)]
+        if len(parts) < 3 or not all(parts):
+            raise SystemExit("%s:%d: \"%s\" is not \"path: receiver: why\"" % (path, number, line))
+        sheets[(parts[0], re.sub(r"\s+", "", parts[1]))] = parts[2]
+    return sheets
+
+
+def check_sheets(root, sheets_file):
+    """The setStyleSheet calls outside the sheets file, and its lines whose call is gone."""
+    sheets = read_sheets(sheets_file)
+    problems = []
+    seen = set()
+    for relative, path in sources(root):
+        text = path.read_text(errors="replace")
+        lines = text.split("\n")
+        for at, receiver in sheet_calls(mask(text)[0]):
+            if (relative, receiver) in sheets:
+                seen.add((relative, receiver))
+                continue
+            line = line_of(text, at)
+            problems.append("%s:%d: style sheet: %s" % (relative, line, lines[line - 1].strip()[:140]))
+    if problems:
+        print("Style sheets not declared in %s (%d); draw the look with the palette, a property of QuelboAppStyle"
+              " or a painted widget, or declare the sheet with its reason:" % (sheets_file.name, len(problems)))
+        for problem in problems:
+            print("  " + problem)
+    gone = sorted(set(sheets) - seen)
+    for relative, receiver in gone:
+        print("%s: %s declares a style sheet on %s, but the file sets none there" % (relative, sheets_file.name, receiver))
+    return 1 if problems or gone else 0
+
+
 def check(root, palettes_file):
     palettes = read_palettes(palettes_file)
     problems = []
@@ -711,7 +816,8 @@ def main():
         return 2
     palettes = args.palettes or root / "tools" / "quelbo-style-palettes"
     if args.command == "check":
-        return check(root, palettes)
+        literals = check(root, palettes)
+        return check_sheets(root, root / "tools" / "quelbo-style-sheets") or literals
     return rewrite(root, palettes)
 
 
