@@ -9,6 +9,8 @@
 
 #include "apps/quelbo/assistant/core/QuelboOnDeviceLanguageModel.h"
 #include "apps/quelbo/foundation/widgets/QuelboStyle.h"
+#include "apps/quelbo/workspace/chrome/QuelboBoxFrame.h"
+#include "apps/quelbo/workspace/chrome/QuelboFilledButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
 
@@ -130,7 +132,7 @@ QuelboAIProvidersPane::QuelboAIProvidersPane(Services services, QWidget *parent)
     segments_ = new QButtonGroup(this);
     segments_->setExclusive(true);
     for (const ID id : quelboAssistantProviderIDAllCases()) {
-        auto *segment = new QPushButton(quelboAssistantProviderDisplayName(id), content);
+        auto *segment = new QuelboFilledButton(quelboAssistantProviderDisplayName(id), content);
         segment->setCheckable(true);
         segment->setObjectName(quelboAssistantProviderIDRaw(id));
         segments_->addButton(segment, int(id));
@@ -140,16 +142,16 @@ QuelboAIProvidersPane::QuelboAIProvidersPane(Services services, QWidget *parent)
     picker->addStretch(1);
     // The chosen segment in the selection colour, as a segmented control shows it.
     const QPalette palette = QApplication::palette();
-    QColor edge = palette.color(QPalette::WindowText);
-    edge.setAlphaF(0.25f);
-    const QString segmentStyle =
-        QuelboStyle::sheet(QStringLiteral("QPushButton { padding: space(narrow) space(wider); border: line(hairline) solid %1; border-radius: radius(control); background: %2; color: %3; }"
-                       "QPushButton:checked { background: %4; color: %5; border-color: %4; }"))
-            .arg(QStringLiteral("rgba(%1,%2,%3,%4)").arg(edge.red()).arg(edge.green()).arg(edge.blue()).arg(edge.alphaF()),
-                 palette.color(QPalette::Button).name(), palette.color(QPalette::ButtonText).name(),
-                 palette.color(QPalette::Highlight).name(), palette.color(QPalette::HighlightedText).name());
-    for (QAbstractButton *segment : segments_->buttons())
-        segment->setStyleSheet(segmentStyle);
+    const QColor edge = QuelboStyle::withOpacity(palette.color(QPalette::WindowText), 0.25);
+    const QColor chosen = palette.color(QPalette::Highlight);
+    for (QAbstractButton *button : segments_->buttons()) {
+        auto *segment = static_cast<QuelboFilledButton *>(button);
+        segment->setPadding({QuelboSpacing::wider, QuelboSpacing::narrow, QuelboSpacing::wider, QuelboSpacing::narrow});
+        segment->setLook(QuelboButtonState::normal,
+                         {{palette.color(QPalette::Button), edge, QuelboLine::hairline, QuelboRadius::control}, palette.color(QPalette::ButtonText)});
+        segment->setLook(QuelboButtonState::checked,
+                         {{chosen, chosen, QuelboLine::hairline, QuelboRadius::control}, palette.color(QPalette::HighlightedText)});
+    }
     connect(segments_, &QButtonGroup::idClicked, this, [this](int id) {
         // Taken one event-loop turn later, as a request from elsewhere is.
         QTimer::singleShot(0, model_, [model = model_, id] { model->selectProvider(ID(id)); });
@@ -157,11 +159,10 @@ QuelboAIProvidersPane::QuelboAIProvidersPane(Services services, QWidget *parent)
     column->addLayout(picker);
 
     // The provider card.
-    auto *card = new QFrame(content);
+    auto *card = new QuelboBoxFrame(content);
     card->setObjectName(QStringLiteral("providerCard"));
-    QColor text = QApplication::palette().color(QPalette::WindowText);
-    card->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QFrame#providerCard { background: rgba(%1,%2,%3,0.045); border: line(hairline) solid rgba(%1,%2,%3,0.1); border-radius: radius(popup); }"))
-                            .arg(text.red()).arg(text.green()).arg(text.blue()));
+    const QColor text = QApplication::palette().color(QPalette::WindowText);
+    card->setLook({QuelboStyle::withOpacity(text, 0.045), QuelboStyle::withOpacity(text, 0.1), QuelboLine::hairline, QuelboRadius::popup});
     auto *cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(QuelboSpacing::broad, QuelboSpacing::broad, QuelboSpacing::broad, QuelboSpacing::broad);
     cardColumn->setSpacing(QuelboSpacing::wider);

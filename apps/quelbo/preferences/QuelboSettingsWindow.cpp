@@ -116,7 +116,8 @@ QuelboSettingsWindow::QuelboSettingsWindow(QuelboSettingsStore *defaults, Quelbo
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    sidebar_ = new QListWidget(this);
+    sidebar_ = new QuelboSidebarList(this);
+    sidebar_->setPadding({QuelboSpacing::medium, QuelboSpacing::wide, QuelboSpacing::medium, QuelboSpacing::wide});
     sidebar_->setObjectName(QStringLiteral("settingsSidebar"));
     sidebar_->setFrameShape(QFrame::NoFrame);
     sidebar_->setMinimumWidth(sidebarMinimumWidth);
@@ -171,12 +172,7 @@ void QuelboSettingsWindow::applyTheme()
     themed.setColor(QPalette::AlternateBase, ink.colour(QuelboColourRole::panel));
     themed.setColor(QPalette::Highlight, ink.colour(QuelboColourRole::accent));
     setPalette(themed);
-    sidebar_->setStyleSheet(QuelboStyle::sheet(QStringLiteral(
-        "QListWidget#settingsSidebar { background: transparent; border: none; outline: 0; padding: space(wide) space(medium); }"
-        "QListWidget#settingsSidebar::item { padding: space(narrow) space(small); border-radius: radius(row); color: palette(window-text); }"
-        "QListWidget#settingsSidebar::item:selected { background: palette(highlight); color: palette(highlighted-text); }"
-        "QListWidget#settingsSidebar::item:hover:!selected { background: %1; }"))
-                             .arg(QuelboStyle::sheetColour(ink.colour(QuelboColourRole::hover))));
+    sidebar_->setHoverColour(ink.colour(QuelboColourRole::hover));
     const QList<QuelboSettingsSection> sections = QuelboSettingsSections::sidebar();
     for (int row = 0; row < sidebar_->count() && row < sections.size(); ++row)
         sidebar_->item(row)->setIcon(sectionIcon(sections[row], this));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "apps/quelbo/preferences/QuelboSettingsSection.h"
+#include "apps/quelbo/workspace/chrome/QuelboSidebarList.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -75,7 +76,7 @@ private:
 
     QuelboSettingsStore &defaults_;
     QuelboSettingsPanes &panes_;
-    QListWidget *sidebar_ = nullptr;
+    QuelboSidebarList *sidebar_ = nullptr;
     QVBoxLayout *paneHolder_ = nullptr;
     QPointer<QWidget> pane_;
     QuelboSettingsSection selected_ = QuelboSettingsSection::general;

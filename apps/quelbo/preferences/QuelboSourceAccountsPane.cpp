@@ -8,6 +8,7 @@
 #include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/helper_setup/QuelboHelperUpdateCoordinator.h"
 #include "apps/quelbo/helper_setup/QuelboHelperUpdates.h"
+#include "apps/quelbo/workspace/chrome/QuelboBoxLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QApplication>
@@ -212,12 +213,11 @@ QWidget *QuelboSourceAccountsPane::accountRow(const QuelboHelperWire::GitHubAcco
     firstLine->setSpacing(QuelboSpacing::small);
     firstLine->addWidget(QuelboPaneStyle::label(QStringLiteral("@") + account.login, 13, QFont::Medium, false, row));
     if (account.active) {
-        auto *badge = QuelboPaneStyle::label(QStringLiteral("Active"), 10, QFont::Normal, false, row);
-        badge->setWordWrap(false);
-        QColor tint = accent;
-        tint.setAlphaF(0.15f);
-        badge->setStyleSheet(QuelboStyle::sheet(QStringLiteral("background: rgba(%1,%2,%3,%4); border-radius: radius(panel); padding: space(tight) space(small);"))
-                                 .arg(tint.red()).arg(tint.green()).arg(tint.blue()).arg(tint.alphaF()));
+        auto *badge = new QuelboBoxLabel(QStringLiteral("Active"), row);
+        badge->setFont(QuelboStyle::font(QuelboTextSize::caption));
+        badge->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        badge->setPadding({QuelboSpacing::small, QuelboSpacing::tight, QuelboSpacing::small, QuelboSpacing::tight});
+        badge->setLook({QuelboStyle::withOpacity(accent, 0.15), Qt::transparent, 0, QuelboRadius::panel});
         firstLine->addWidget(badge);
     }
     firstLine->addStretch(1);

@@ -7,6 +7,8 @@
 #include "apps/quelbo/foundation/widgets/QuelboIconTile.h"
 #include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/foundation/widgets/QuelboStyle.h"
+#include "apps/quelbo/workspace/chrome/QuelboBoxLabel.h"
+#include "apps/quelbo/workspace/chrome/QuelboFilledButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/foundation/widgets/QuelboAppStyle.h"
 #include "apps/quelbo/foundation/widgets/QuelboTheme.h"
@@ -43,7 +45,6 @@ QFont sized(qreal pixels, QFont::Weight weight = QFont::Normal)
     return font;
 }
 
-QString colorText(const QColor &color) { return color.name(QColor::HexArgb); }
 
 QString folderName(const QString &path) { return QFileInfo(QDir::cleanPath(path)).fileName(); }
 
@@ -222,7 +223,8 @@ QuelboProjectLauncherView::QuelboProjectLauncherView(QuelboProjectLauncherModel 
     QFont titleFont = sized(23, QFont::Bold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.2);
     title_->setFont(titleFont);
-    version_ = new QLabel(appVersion(), this);
+    version_ = new QuelboBoxLabel(appVersion(), this);
+    version_->setPadding({QuelboSpacing::small, QuelboSpacing::tight, QuelboSpacing::small, QuelboSpacing::tight});
     version_->setFont(sized(9, QFont::DemiBold));
     titleRow->addStretch();
     titleRow->addWidget(title_);
@@ -260,7 +262,8 @@ QuelboProjectLauncherView::QuelboProjectLauncherView(QuelboProjectLauncherModel 
     QuelboAppStyle::setPadding(clear_, QuelboSpacing::hairline, QuelboSpacing::hairline);
     connect(clear_, &QToolButton::clicked, this, &QuelboProjectLauncherView::clearSearch);
     searchRow->addWidget(clear_);
-    hint_ = new QLabel(QStringLiteral("Ctrl+K"), searchBox_);
+    hint_ = new QuelboBoxLabel(QStringLiteral("Ctrl+K"), searchBox_);
+    hint_->setPadding({QuelboSpacing::small, QuelboSpacing::tight, QuelboSpacing::small, QuelboSpacing::tight});
     QFont hintFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     hintFont.setPointSizeF(QuelboStyle::qtPointSize(QuelboTextSize::footnote));
     hint_->setFont(hintFont);
@@ -283,7 +286,8 @@ QuelboProjectLauncherView::QuelboProjectLauncherView(QuelboProjectLauncherModel 
         {"Open Project", "folder", [this] { model_.chooseProject(); }},
     };
     for (const ButtonSpec &spec : specs) {
-        auto *button = new QPushButton(QString::fromUtf8(spec.title), this);
+        auto *button = new QuelboFilledButton(QString::fromUtf8(spec.title), this);
+        button->setPadding({QuelboSpacing::wider, QuelboSpacing::small, QuelboSpacing::wider, QuelboSpacing::small});
         button->setProperty("symbol", QString::fromLatin1(spec.symbol));
         button->setFont(sized(12, QFont::DemiBold));
         button->setMinimumHeight(QuelboControlSize::paneHeader);
@@ -480,8 +484,8 @@ void QuelboProjectLauncherView::restyle()
     iconPixmap.setDevicePixelRatio(ratio);
     icon_->setPixmap(iconPixmap);
     QuelboChromePainting::setLabelColour(title_, ink.colour(QuelboColourRole::text));
-    version_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("color: %1; background: %2; border-radius: radius(panel); padding: space(tight) space(small);"))
-                                .arg(colorText(ink.colour(QuelboColourRole::highlight)), colorText(QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::highlight), 0.12))));
+    version_->setTextColour(ink.colour(QuelboColourRole::highlight));
+    version_->setLook({QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::highlight), 0.12), Qt::transparent, 0, QuelboRadius::panel});
     version_->setVisible(true);
     QuelboChromePainting::setLabelColour(subtitle_, ink.colour(QuelboColourRole::muted));
     static_cast<SearchBox *>(searchBox_)->ink = ink;
@@ -491,10 +495,10 @@ void QuelboProjectLauncherView::restyle()
     searchPalette.setColor(QPalette::PlaceholderText, ink.colour(QuelboColourRole::faint));
     search_->setPalette(searchPalette);
     clear_->setIcon(QIcon(symbolPixmap(QuelboIcon("xmark.circle.fill"), ink.colour(QuelboColourRole::faint), 16, this)));
-    hint_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("color: %1; border: line(hairline) solid %2; border-radius: radius(control); padding: space(tight) space(small);"))
-                             .arg(colorText(ink.colour(QuelboColourRole::faint)), colorText(QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::text), 0.14))));
+    hint_->setTextColour(ink.colour(QuelboColourRole::faint));
+    hint_->setLook({Qt::transparent, QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::text), 0.14), QuelboLine::hairline, QuelboRadius::control});
     for (qsizetype i = 0; i < buttons_.size(); ++i) {
-        auto *button = static_cast<QPushButton *>(buttons_.at(i));
+        auto *button = static_cast<QuelboFilledButton *>(buttons_.at(i));
         const bool prominent = i == 0;
         const QColor text = prominent ? ink.colour(QuelboColourRole::onAccent) : ink.colour(QuelboColourRole::text);
         button->setIcon(QIcon(symbolPixmap(button->property("symbol").toString(), text, 14, this, true)));
@@ -502,15 +506,13 @@ void QuelboProjectLauncherView::restyle()
         const QColor hover = prominent ? ink.colour(QuelboColourRole::accent).lighter(112) : QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::text), 0.13);
         const QColor border = prominent ? ink.colour(QuelboColourRole::accent).darker(115) : QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::text), 0.14);
         // Reached with Tab, a button shows a clear ring (the style's dotted
-        // focus frame does not show on these fills); the padding gives back
-        // the ring's extra pixel so the label stays put.
+        // focus frame does not show on these fills).
         const QColor ring = prominent ? QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::onAccent), 0.85) : ink.colour(QuelboColourRole::accent).lighter(125);
-        button->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QPushButton { color: %1; background: %2; border: line(hairline) solid %3; border-radius: radius(panel);"
-                                             " padding: space(small) space(wider); outline: none; }"
-                                             "QPushButton:hover { background: %4; }"
-                                             "QPushButton:pressed { background: %3; }"
-                                             "QPushButton:focus { border: line(strong) solid %5; padding: space(narrow) space(wide); }"))
-                                  .arg(colorText(text), colorText(fill), colorText(border), colorText(hover), colorText(ring)));
+        const auto look = [&](const QColor &colour) { return QuelboButtonLook{{colour, border, QuelboLine::hairline, QuelboRadius::panel}, text}; };
+        button->setLook(QuelboButtonState::normal, look(fill));
+        button->setLook(QuelboButtonState::hover, look(hover));
+        button->setLook(QuelboButtonState::pressed, look(border));
+        button->setFocusOutline(ring, QuelboLine::strong);
     }
     QuelboChromePainting::setLabelColour(sectionTitle_, ink.colour(QuelboColourRole::muted));
     QuelboChromePainting::setLabelColour(count_, ink.colour(QuelboColourRole::faint));

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QLabel;
+class QuelboBoxLabel;
 class QLineEdit;
 class QStackedWidget;
 class QToolButton;
@@ -60,13 +61,13 @@ private:
     QString lastQuery_;
     QLabel *icon_ = nullptr;
     QLabel *title_ = nullptr;
-    QLabel *version_ = nullptr;
+    QuelboBoxLabel *version_ = nullptr;
     QLabel *subtitle_ = nullptr;
     QWidget *searchBox_ = nullptr;
     QLabel *searchIcon_ = nullptr;
     QLineEdit *search_ = nullptr;
     QToolButton *clear_ = nullptr;
-    QLabel *hint_ = nullptr;
+    QuelboBoxLabel *hint_ = nullptr;
     QList<QWidget *> buttons_;
     QLabel *sectionTitle_ = nullptr;
     QLabel *count_ = nullptr;

@@ -10,6 +10,7 @@
 #include "apps/quelbo/assistant/core/QuelboAssistantText.h"
 #include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/foundation/widgets/QuelboStyle.h"
+#include "apps/quelbo/workspace/chrome/QuelboBoxFrame.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "libs/platform/QuelboSettingsStore.h"
 #include "libs/utilities/QuelboFuture.h"
@@ -97,11 +98,6 @@ QColor tertiaryText(const QWidget *widget)
     QColor color = widget->palette().color(QPalette::WindowText);
     color.setAlphaF(0.42);
     return color;
-}
-
-QString cssColor(const QColor &color)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alphaF());
 }
 
 QuelboAssistantResult<void> replyResult(const QFuture<QuelboAssistantResult<void>> &finished)
@@ -830,16 +826,12 @@ QLabel *QuelboAssistantPanel::appendTranscriptEntry(Role role, const QString &te
     const QColor accent = palette().color(QPalette::Highlight);
     const QColor color = isUser ? accent : secondaryText(this);
 
-    auto *bubble = new QFrame;
+    auto *bubble = new QuelboBoxFrame;
     bubble->setObjectName(QStringLiteral("assistantBubble"));
-    QColor fill = accent;
-    fill.setAlphaF(isUser ? 0.16 : 0.0);
-    QColor border = accent;
-    border.setAlphaF(0.32);
-    bubble->setStyleSheet(QuelboStyle::sheet(QStringLiteral("#assistantBubble { background: %1; border: %2px solid %3; border-radius: radius(popup); }"))
-                              .arg(cssColor(fill))
-                              .arg(isUser ? QuelboLine::hairline : 0)
-                              .arg(cssColor(border)));
+    // The user's words on a faint fill of the accent inside a rule; the
+    // reply on the panel itself.
+    bubble->setLook({isUser ? QuelboStyle::withOpacity(accent, 0.16) : QColor(Qt::transparent), QuelboStyle::withOpacity(accent, 0.32),
+                     isUser ? QuelboLine::hairline : 0, QuelboRadius::popup});
     auto *content = new QVBoxLayout(bubble);
     content->setContentsMargins(QuelboSpacing::medium, QuelboSpacing::regular, QuelboSpacing::medium, QuelboSpacing::medium);
     content->setSpacing(QuelboSpacing::small);
@@ -1068,9 +1060,20 @@ void QuelboAssistantPanel::scrollTranscriptToEnd()
 
 void QuelboAssistantPanel::setDropHighlight(bool on)
 {
-    setStyleSheet(on ? QuelboStyle::sheet(QStringLiteral("QuelboAssistantPanel { border: line(strong) solid %1; }"))
-                           .arg(palette().color(QPalette::Highlight).name())
-                     : QString());
+    // Over what the panel holds, which covers its edges; the drag passes
+    // through to the panel.
+    if (on && !dropOutline_) {
+        dropOutline_ = new QuelboBoxFrame(this);
+        dropOutline_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    if (!dropOutline_)
+        return;
+    if (on) {
+        dropOutline_->setLook({Qt::transparent, palette().color(QPalette::Highlight), QuelboLine::strong, 0});
+        dropOutline_->setGeometry(rect());
+        dropOutline_->raise();
+    }
+    dropOutline_->setVisible(on);
 }
 
 namespace {

@@ -31,6 +31,7 @@ class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 class QuelboAssistantAPIKeyDialog;
+class QuelboBoxFrame;
 class QuelboSettingsStore;
 
 // A complete assistant chat in one narrow panel: provider and model choice
@@ -158,6 +159,8 @@ private:
 
     Services services_;
     QuelboSettingsStore *defaults_;
+    // Outlines the panel while something it can attach is dragged over it.
+    QuelboBoxFrame *dropOutline_ = nullptr;
     QuelboAssistantCredentialStore credentialStore_;
     std::shared_ptr<QuelboAssistantProvider> provider_;
 

@@ -8,6 +8,7 @@
 #include "apps/quelbo/editor/core/QuelboTypingRules.h"
 #include "apps/quelbo/editor/common/QuelboMarkerColors.h"
 #include "apps/quelbo/foundation/widgets/QuelboStyle.h"
+#include "apps/quelbo/workspace/chrome/QuelboBoxLabel.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -1628,7 +1629,7 @@ void QuelboCodeEditorView::setCornerNote(const QString &text)
     if (!cornerNote_) {
         // A child of the editor, not of its viewport: the viewport's
         // children scroll with the text.
-        cornerNote_ = new QLabel(this);
+        cornerNote_ = new QuelboBoxLabel(QString(), this);
         cornerNote_->setObjectName(QStringLiteral("cornerNote"));
         cornerNote_->setTextFormat(Qt::PlainText);
         cornerNote_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -1636,12 +1637,9 @@ void QuelboCodeEditorView::setCornerNote(const QString &text)
     }
     // A small framed chip in the text's own colours, as the web editor draws it.
     const QColor ink = palette().color(QPalette::Text);
-    const auto css = [](const QColor &colour, qreal alpha) {
-        return QStringLiteral("rgba(%1, %2, %3, %4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(alpha);
-    };
-    cornerNote_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QLabel { color: %1; background: %2; border: line(hairline) solid %3; border-radius: radius(small); }"))
-                                   .arg(css(ink, 0.65), css(palette().color(QPalette::Base), 1), css(ink, 0.15)));
-    cornerNote_->setContentsMargins(QuelboSpacing::small, QuelboSpacing::tight, QuelboSpacing::small, QuelboSpacing::tight);
+    cornerNote_->setTextColour(QuelboStyle::withOpacity(ink, 0.65));
+    cornerNote_->setPadding({QuelboSpacing::small, QuelboSpacing::tight, QuelboSpacing::small, QuelboSpacing::tight});
+    cornerNote_->setLook({palette().color(QPalette::Base), QuelboStyle::withOpacity(ink, 0.15), QuelboLine::hairline, QuelboRadius::small});
     cornerNote_->setText(text);
     cornerNote_->setAccessibleName(text);
     cornerNote_->adjustSize();

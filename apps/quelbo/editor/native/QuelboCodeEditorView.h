@@ -28,6 +28,7 @@ class QTimer;
 // Positions are UTF-16 units of text(), which is the document's text with
 // "\n" between lines. Main thread only.
 class QLabel;
+class QuelboBoxLabel;
 
 class QuelboCodeEditorView : public QPlainTextEdit {
     Q_OBJECT
@@ -264,7 +265,7 @@ private:
     QList<QTextEdit::ExtraSelection> decorationSelections_;
     QList<QTextEdit::ExtraSelection> bracketSelections_;
     QColor caretColor_;
-    QLabel *cornerNote_ = nullptr;
+    QuelboBoxLabel *cornerNote_ = nullptr;
     void placeCornerNote();
     bool caretShown_ = true;
     QTimer *blinkTimer_ = nullptr;

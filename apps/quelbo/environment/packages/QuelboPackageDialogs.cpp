@@ -2,6 +2,7 @@
 
 #include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/foundation/widgets/QuelboStyle.h"
+#include "apps/quelbo/workspace/chrome/QuelboBoxFrame.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "QuelboPackageSourceDelegate.h"
 
@@ -161,13 +162,11 @@ QuelboPackageSourcesDialog::QuelboPackageSourcesDialog(QuelboPackagesController 
                                QStringLiteral("Sources are stored with this project and passed to pip as additional indexes."), ink,
                                this));
 
-    listBox_ = new QWidget(this);
+    auto *listBox = new QuelboBoxFrame(this);
+    listBox_ = listBox;
     listBox_->setObjectName(QStringLiteral("packageSourceList"));
-    listBox_->setAttribute(Qt::WA_StyledBackground);
-    QColor panel = ink.colour(QuelboColourRole::panel);
-    panel.setAlphaF(0.55);
-    listBox_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("#packageSourceList { background: %1; border: line(hairline) solid %2; border-radius: radius(card); }"))
-                                .arg(panel.name(QColor::HexArgb), ink.colour(QuelboColourRole::hairline).name(QColor::HexArgb)));
+    listBox->setLook({QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::panel), 0.55), ink.colour(QuelboColourRole::hairline),
+                      QuelboLine::hairline, QuelboRadius::card});
     auto *boxLayout = new QVBoxLayout(listBox_);
     boxLayout->setContentsMargins(0, 0, 0, 0);
     sources_ = new QuelboPackageSourcesListModel(packages_, this);

@@ -5,6 +5,7 @@
 #include "apps/quelbo/foundation/widgets/QuelboAppStyle.h"
 #include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/foundation/widgets/QuelboStyle.h"
+#include "apps/quelbo/workspace/chrome/QuelboFilledButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboFlowLayout.h"
@@ -40,18 +41,17 @@ void setCloudHairlineColors(QWidget *line, const QuelboChromeColors &ink)
 
 QPushButton *makeProminentCloudButton(const QString &title, const QuelboChromeColors &ink, QWidget *parent)
 {
-    auto *button = new QPushButton(title, parent);
+    auto *button = new QuelboFilledButton(title, parent);
     button->setFont(QuelboStyle::font(QuelboTextSize::body, QFont::Medium));
     button->setCursor(Qt::PointingHandCursor);
+    button->setPadding({QuelboSpacing::medium, QuelboSpacing::tight, QuelboSpacing::medium, QuelboSpacing::tight});
     const QColor accent = ink.colour(QuelboColourRole::accent);
-    button->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QPushButton { background: %1; color: %5; border: none; border-radius: radius(control);"
-                                         " padding: space(tight) space(medium); }"
-                                         "QPushButton:hover { background: %2; }"
-                                         "QPushButton:disabled { background: %3; color: %4; }"))
-                              .arg(accent.name(), accent.lighter(112).name(),
-                                   QuelboChromeColors::withOpacity(accent, 0.35).name(QColor::HexArgb),
-                                   QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::onAccent), 0.55).name(QColor::HexArgb),
-                                   ink.colour(QuelboColourRole::onAccent).name()));
+    const QColor onAccent = ink.colour(QuelboColourRole::onAccent);
+    const auto look = [](const QColor &fill, const QColor &text) { return QuelboButtonLook{{fill, Qt::transparent, 0, QuelboRadius::control}, text}; };
+    button->setLook(QuelboButtonState::normal, look(accent, onAccent));
+    button->setLook(QuelboButtonState::hover, look(accent.lighter(112), onAccent));
+    button->setLook(QuelboButtonState::disabled,
+                    look(QuelboChromeColors::withOpacity(accent, 0.35), QuelboChromeColors::withOpacity(onAccent, 0.55)));
     return button;
 }
 

@@ -6,6 +6,7 @@
 
 #include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/foundation/widgets/QuelboStyle.h"
+#include "apps/quelbo/workspace/chrome/QuelboBoxLabel.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboSpinner.h"
 
@@ -102,18 +103,17 @@ QuelboDockerContainerDetails::QuelboDockerContainerDetails(const QuelboHelperWir
     captionFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.7);
     caption->setFont(captionFont);
     setTextColour(caption, ink.colour(QuelboColourRole::faint));
-    auto *command = new QLabel(container.command, content);
+    auto *command = new QuelboBoxLabel(container.command, content);
     command->setFont(QuelboStyle::font(QuelboTextSize::footnote, QFont::Normal, true));
     command->setTextFormat(Qt::PlainText);
     command->setTextInteractionFlags(Qt::TextSelectableByMouse);
     command->setWordWrap(true);
-    command->setContentsMargins(QuelboSpacing::regular, QuelboSpacing::regular, QuelboSpacing::regular, QuelboSpacing::regular);
-    command->setAttribute(Qt::WA_StyledBackground);
+    command->setPadding({QuelboSpacing::regular, QuelboSpacing::regular, QuelboSpacing::regular, QuelboSpacing::regular});
+    command->setTextColour(ink.colour(QuelboColourRole::muted));
     // A hairline keeps the block apart from a light window, whose panel
     // colour is the window's own.
-    command->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QLabel { background: %1; border: line(hairline) solid %3; border-radius: radius(row); color: %2; }"))
-                               .arg(QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::panel), 0.55).name(QColor::HexArgb),
-                                    ink.colour(QuelboColourRole::muted).name(QColor::HexArgb), ink.colour(QuelboColourRole::hairline).name(QColor::HexArgb)));
+    command->setLook({QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::panel), 0.55), ink.colour(QuelboColourRole::hairline),
+                      QuelboLine::hairline, QuelboRadius::row});
     commandBlock->addWidget(caption);
     commandBlock->addWidget(command);
     stack->addLayout(commandBlock);

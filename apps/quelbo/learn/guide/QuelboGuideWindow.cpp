@@ -164,7 +164,7 @@ QuelboGuideWindow::QuelboGuideWindow(QuelboGuideChapterLoader &loader, const QSt
     layout->addWidget(toolbar);
 
     auto *split = new QSplitter(Qt::Horizontal, this);
-    list_ = new QListWidget(split);
+    list_ = new QuelboSidebarList(split);
     list_->setMinimumWidth(QuelboExtent::narrow);
     // A long title is cut short with its full text in the tooltip; the list
     // never scrolls sideways.
@@ -173,15 +173,9 @@ QuelboGuideWindow::QuelboGuideWindow(QuelboGuideChapterLoader &loader, const QSt
     list_->setUniformItemSizes(true);
     // Drawn like the settings window's sidebar.
     list_->setObjectName(QStringLiteral("guideChapters"));
-    list_->setFrameShape(QFrame::NoFrame);
     list_->setSpacing(QuelboSpacing::hairline);
-    list_->setStyleSheet(QuelboStyle::sheet(QStringLiteral(
-        "QListWidget#guideChapters { background: transparent; border: none; outline: 0; padding: space(medium) space(regular); }"
-        "QListWidget#guideChapters::item { padding: space(narrow) space(small); border-radius: radius(row); color: palette(window-text); }"
-        "QListWidget#guideChapters::item:selected { background: palette(highlight); color: palette(highlighted-text); }"
-        "QListWidget#guideChapters::item:hover:!selected { background: %1; }"))
-                             .arg(QuelboStyle::sheetColour(QuelboStyle::colour(QuelboColourRole::hover, this))));
-    list_->viewport()->setAutoFillBackground(false);
+    list_->setPadding({QuelboSpacing::regular, QuelboSpacing::medium, QuelboSpacing::regular, QuelboSpacing::medium});
+    list_->setHoverColour(QuelboStyle::colour(QuelboColourRole::hover, this));
     list_->setAccessibleName(QStringLiteral("Chapters"));
     // The guide's own profile: nothing it shows is kept on disk, and its
     // scheme is served by this window alone.

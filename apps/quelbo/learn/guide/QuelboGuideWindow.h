@@ -1,5 +1,7 @@
 #pragma once
 
+#include "apps/quelbo/workspace/chrome/QuelboSidebarList.h"
+
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -87,7 +89,7 @@ private:
 
     QuelboGuideChapterLoader &loader_;
     QLineEdit *search_;
-    QListWidget *list_;
+    QuelboSidebarList *list_;
     QWebEngineView *view_;
     QuelboGuidePage *page_;
     bool ready_ = false;

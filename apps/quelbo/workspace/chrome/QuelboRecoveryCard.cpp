@@ -1,6 +1,7 @@
 #include "QuelboRecoveryCard.h"
 
 #include "QuelboChromePainting.h"
+#include "QuelboFilledButton.h"
 #include "QuelboRecoveryCardModel.h"
 #include "QuelboSpinner.h"
 #include "apps/quelbo/foundation/widgets/QuelboIcons.h"
@@ -54,16 +55,17 @@ private:
     QColor colour_;
 };
 
-QPushButton *smallButton(const QString &title, QWidget *parent)
+QuelboFilledButton *smallButton(const QString &title, QWidget *parent)
 {
-    auto *button = new QPushButton(title, parent);
+    auto *button = new QuelboFilledButton(title, parent);
+    button->setPadding({QuelboSpacing::regular, QuelboSpacing::tight, QuelboSpacing::regular, QuelboSpacing::tight});
+    button->setMinimumContentHeight(QuelboControlSize::glyph);
     button->setFont(QuelboStyle::font(QuelboTextSize::body));
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoDefault(false);
     return button;
 }
 
-QString colourText(const QColor &c) { return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF()); }
 } // namespace
 
 QuelboRecoveryCard::Presentation QuelboRecoveryCard::presentation(const QuelboProjectNeed &need)
@@ -205,22 +207,25 @@ void QuelboRecoveryCard::applyColors()
     failure_->setPalette(failurePalette);
 
     // Bordered prominent: the accent filled; bordered: a faint tile with a rule.
-    const QString common = QuelboStyle::sheet(QStringLiteral("QPushButton { border-radius: radius(control); padding: space(tight) space(regular); min-height: 16px; }"));
+    const auto look = [](const QColor &fill, const QColor &border, const QColor &text) {
+        return QuelboButtonLook{{fill, border, QuelboLine::hairline, QuelboRadius::control}, text};
+    };
+    const QColor accent = ink_.colour(QuelboColourRole::accent);
+    const QColor onAccent = ink_.colour(QuelboColourRole::onAccent);
+    primaryButton_->setLook(QuelboButtonState::normal, look(accent, accent, onAccent));
+    primaryButton_->setLook(QuelboButtonState::hover, look(accent.lighter(112), accent, onAccent));
+    primaryButton_->setLook(QuelboButtonState::pressed, look(accent.darker(115), accent, onAccent));
+    const QColor disabled = QuelboChromeColors::withOpacity(accent, 0.45);
+    primaryButton_->setLook(QuelboButtonState::disabled, look(disabled, disabled, QuelboChromeColors::withOpacity(onAccent, 0.75)));
     const QColor text = ink_.colour(QuelboColourRole::text);
-    primaryButton_->setStyleSheet(common + QuelboStyle::sheet(QStringLiteral(
-        "QPushButton { background: %1; color: %6; border: line(hairline) solid %1; }"
-        "QPushButton:hover { background: %2; } QPushButton:pressed { background: %3; }"
-        "QPushButton:disabled { background: %4; color: %5; border-color: %4; }"))
-        .arg(colourText(ink_.colour(QuelboColourRole::accent)), colourText(ink_.colour(QuelboColourRole::accent).lighter(112)), colourText(ink_.colour(QuelboColourRole::accent).darker(115)),
-             colourText(QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::accent), 0.45)), colourText(QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::onAccent), 0.75)),
-             colourText(ink_.colour(QuelboColourRole::onAccent))));
-    const QString bordered = common + QuelboStyle::sheet(QStringLiteral(
-        "QPushButton { background: %1; color: %2; border: line(hairline) solid %3; }"
-        "QPushButton:hover { background: %4; } QPushButton:pressed { background: %3; }"))
-        .arg(colourText(ink_.colour(QuelboColourRole::hover)), colourText(text), colourText(ink_.colour(QuelboColourRole::divider)), colourText(ink_.colour(QuelboColourRole::divider)));
-    secondaryButton_->setStyleSheet(bordered);
-    if (retryButton_)
-        retryButton_->setStyleSheet(bordered);
+    const QColor divider = ink_.colour(QuelboColourRole::divider);
+    for (QuelboFilledButton *button : {secondaryButton_, retryButton_}) {
+        if (!button)
+            continue;
+        button->setLook(QuelboButtonState::normal, look(ink_.colour(QuelboColourRole::hover), divider, text));
+        button->setLook(QuelboButtonState::hover, look(divider, divider, text));
+        button->setLook(QuelboButtonState::pressed, look(divider, divider, text));
+    }
     spinner_->setColour(ink_.colour(QuelboColourRole::onAccent));
 }
 

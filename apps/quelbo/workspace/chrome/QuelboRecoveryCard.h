@@ -2,6 +2,7 @@
 
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/chrome/model/QuelboProjectNeed.h"
+#include "apps/quelbo/workspace/chrome/QuelboFilledButton.h"
 
 #include <QWidget>
 
@@ -97,9 +98,9 @@ private:
     QLabel *failure_;
     QWidget *header_;
     QWidget *buttons_;
-    QPushButton *retryButton_ = nullptr;
-    QPushButton *primaryButton_;
-    QPushButton *secondaryButton_;
+    QuelboFilledButton *retryButton_ = nullptr;
+    QuelboFilledButton *primaryButton_;
+    QuelboFilledButton *secondaryButton_;
     QuelboSpinner *spinner_;
     QBoxLayout *buttonRow_;
     QBoxLayout *arrangement_;

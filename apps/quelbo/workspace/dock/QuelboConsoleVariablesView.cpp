@@ -10,7 +10,9 @@
 
 #include "apps/quelbo/foundation/widgets/QuelboIcons.h"
 #include "apps/quelbo/foundation/widgets/QuelboStyle.h"
+#include "apps/quelbo/workspace/chrome/QuelboBoxField.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboFilledButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedListView.h"
 #include "apps/quelbo/workspace/model/QuelboConsoleVariablesListModel.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
@@ -33,11 +35,6 @@
 
 namespace {
 const QString kGlobal = QStringLiteral("global");
-
-QString rgba(const QColor &colour)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(colour.alphaF());
-}
 
 QLabel *textLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent)
 {
@@ -191,7 +188,8 @@ QuelboConsoleVariablesView::QuelboConsoleVariablesView(Models models, QWidget *p
     segmentRow->setSpacing(QuelboSpacing::tight);
     filterButtons_ = new QButtonGroup(this);
     for (VariableFilter filter : allFilters()) {
-        auto *button = new QPushButton(label(filter), segments);
+        auto *button = new QuelboFilledButton(label(filter), segments);
+        button->setPadding({QuelboSpacing::narrow, 0, QuelboSpacing::narrow, 0});
         button->setCheckable(true);
         button->setChecked(filter == filter_);
         button->setFont(QuelboStyle::font(QuelboTextSize::footnote));
@@ -202,7 +200,8 @@ QuelboConsoleVariablesView::QuelboConsoleVariablesView(Models models, QWidget *p
     }
     connect(filterButtons_, &QButtonGroup::idClicked, this, [this](int id) { setFilter(VariableFilter(id)); });
     controls->addWidget(segments);
-    searchField_ = new QLineEdit(controls_);
+    searchField_ = new QuelboBoxField(controls_);
+    searchField_->setPadding(QuelboSpacing::small);
     searchField_->setPlaceholderText(QStringLiteral("Search variables"));
     searchField_->setClearButtonEnabled(true);
     searchField_->setFixedHeight(QuelboControlSize::footer);
@@ -411,14 +410,14 @@ void QuelboConsoleVariablesView::refresh()
     QuelboDockStyle::styleTextArea(list_, ink());
     delegate_->setInk(ink());
     list_->viewport()->update();
-    searchField_->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:line(hairline) solid %3;border-radius:radius(row);"
-                                               "padding:0 space(small);}"))
-                                    .arg(rgba(ink().colour(QuelboColourRole::canvas)), rgba(ink().colour(QuelboColourRole::text)), rgba(ink().colour(QuelboColourRole::hairline))));
-    for (QAbstractButton *button : filterButtons_->buttons())
-        button->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QPushButton{background:%1;color:%2;border:line(hairline) solid %3;border-radius:0;padding:0 space(narrow);}"
-                                             "QPushButton:checked{background:%4;color:%5;}"))
-                                  .arg(rgba(ink().colour(QuelboColourRole::canvas)), rgba(ink().colour(QuelboColourRole::muted)), rgba(ink().colour(QuelboColourRole::hairline)),
-                                       rgba(ink().colour(QuelboColourRole::selection)), rgba(ink().colour(QuelboColourRole::text))));
+    searchField_->setLook({ink().colour(QuelboColourRole::canvas), ink().colour(QuelboColourRole::hairline), QuelboLine::hairline, QuelboRadius::row});
+    QuelboChromePainting::setTextColour(searchField_, ink().colour(QuelboColourRole::text));
+    const QColor rule = ink().colour(QuelboColourRole::hairline);
+    for (QAbstractButton *button : filterButtons_->buttons()) {
+        auto *filter = static_cast<QuelboFilledButton *>(button);
+        filter->setLook(QuelboButtonState::normal, {{ink().colour(QuelboColourRole::canvas), rule, QuelboLine::hairline, 0}, ink().colour(QuelboColourRole::muted)});
+        filter->setLook(QuelboButtonState::checked, {{ink().colour(QuelboColourRole::selection), rule, QuelboLine::hairline, 0}, ink().colour(QuelboColourRole::text)});
+    }
     update();
 }
 

@@ -15,6 +15,7 @@ class QButtonGroup;
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
+class QuelboBoxField;
 class QuelboConsoleVariableDelegate;
 class QuelboConsoleVariablesListModel;
 class QuelboDockButton;
@@ -93,7 +94,7 @@ private:
     QLabel *status_;
     QWidget *controls_;
     QButtonGroup *filterButtons_;
-    QLineEdit *searchField_;
+    QuelboBoxField *searchField_;
     QStackedWidget *body_;
     QuelboConsoleVariablesListModel *rows_;
     QuelboConsoleVariableDelegate *delegate_;

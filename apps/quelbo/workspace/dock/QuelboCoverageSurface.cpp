@@ -130,7 +130,7 @@ QuelboCoverageSurface::QuelboCoverageSurface(Models models, QWidget *parent)
 
     auto *editorBar = new QuelboDockBar(27, 9, 8, QuelboDockBar::Rule::bottom, this);
     editorBar_ = editorBar;
-    editorSwitch_ = new QCheckBox(QStringLiteral("Show Coverage in Editor"), editorBar);
+    editorSwitch_ = new QuelboCheckBox(QStringLiteral("Show Coverage in Editor"), editorBar);
     connect(editorSwitch_, &QCheckBox::toggled, this, [this](bool on) {
         if (models_.results.state().showCoverageInEditor == on)
             return;

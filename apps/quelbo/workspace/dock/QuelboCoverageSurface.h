@@ -3,6 +3,7 @@
 #include "apps/quelbo/workspace/model/QuelboCoverageEntry.h"
 #include "QuelboResultsSurfaceModels.h"
 
+#include "apps/quelbo/workspace/chrome/QuelboCheckBox.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 #include <QUrl>
@@ -82,7 +83,7 @@ private:
     QLabel *summary_;
     QPushButton *run_;
     QWidget *editorBar_;
-    QCheckBox *editorSwitch_;
+    QuelboCheckBox *editorSwitch_;
     QLabel *hint_;
     QuelboResultsPages *pages_;
     QuelboCoverageReportModel *rows_;

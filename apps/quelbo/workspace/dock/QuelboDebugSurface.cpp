@@ -185,7 +185,7 @@ QuelboDebugSurface::QuelboDebugSurface(Models models, QWidget *parent)
     compactTop_->addLayout(stateGroup, 1);
     compactTop_->addSpacing(QuelboSpacing::narrow);
 
-    field_ = new QLineEdit(header_);
+    field_ = new QuelboBoxField(header_);
     field_->setPlaceholderText(QStringLiteral("Evaluate expression"));
     field_->setAccessibleName(QStringLiteral("Evaluate expression"));
     field_->setMinimumWidth(QuelboStyle::textWidth(field_, 16));

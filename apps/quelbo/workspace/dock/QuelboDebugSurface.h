@@ -5,6 +5,7 @@
 #include "QuelboTerminalSurface.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboNeededHeight.h"
+#include "apps/quelbo/workspace/chrome/QuelboBoxField.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 #include <QList>
@@ -118,7 +119,7 @@ private:
     QLabel *compactIcon_;
     QuelboElidedLabel *compactText_;
     QToolButton *menuButton_;
-    QLineEdit *field_;
+    QuelboBoxField *field_;
     QuelboDockButton *evaluateButton_;
     QWidget *wideHeader_;
     QWidget *compactHeader_;

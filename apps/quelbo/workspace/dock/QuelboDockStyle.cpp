@@ -3,7 +3,10 @@
 #include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/foundation/widgets/QuelboIcons.h"
+#include "apps/quelbo/workspace/chrome/QuelboBoxField.h"
+#include "apps/quelbo/workspace/chrome/QuelboCheckBox.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
+#include "apps/quelbo/workspace/chrome/QuelboThinScrollBarStyle.h"
 
 #include <QAbstractScrollArea>
 #include <QCheckBox>
@@ -32,10 +35,6 @@ void setTextColour(QLabel *label, const QColor &colour)
     label->setPalette(palette);
 }
 
-namespace {
-QString rgba(const QColor &colour) { return QuelboStyle::sheetColour(colour); }
-} // namespace
-
 void styleTextArea(QAbstractScrollArea *area, const QuelboChromeColors &ink)
 {
     area->setFrameShape(QFrame::NoFrame);
@@ -48,42 +47,31 @@ void styleTextArea(QAbstractScrollArea *area, const QuelboChromeColors &ink)
     palette.setColor(QPalette::HighlightedText, ink.colour(QuelboColourRole::text));
     area->setPalette(palette);
     // Thin capsule indicators in the theme's tones instead of the system's bars.
-    const QString bar = QuelboStyle::sheet(QStringLiteral(
-        "QScrollBar:vertical{background:transparent;width:7px;margin:space(tight) space(hairline) space(tight) 0;}"
-        "QScrollBar:horizontal{background:transparent;height:7px;margin:0 space(tight) space(hairline) space(tight);}"
-        "QScrollBar::handle{background:%1;border-radius:radius(narrow);min-height:24px;min-width:24px;}"
-        "QScrollBar::handle:hover{background:%2;}"
-        "QScrollBar::add-line,QScrollBar::sub-line{width:0;height:0;}"
-        "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}"))
-                              .arg(rgba(ink.colour(QuelboColourRole::divider)), rgba(ink.colour(QuelboColourRole::faint)));
-    area->verticalScrollBar()->setStyleSheet(bar);
-    area->horizontalScrollBar()->setStyleSheet(bar);
+    for (QScrollBar *bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
+        QuelboThinScrollBarStyle::apply(bar, ink.colour(QuelboColourRole::divider), ink.colour(QuelboColourRole::faint));
 }
 
-void styleCheckBox(QCheckBox *box, const QuelboChromeColors &ink, const QFont &font)
+void styleCheckBox(QuelboCheckBox *box, const QuelboChromeColors &ink, const QFont &font)
 {
     box->setFont(font);
-    box->setStyleSheet(
-        QuelboStyle::sheet(QStringLiteral("QCheckBox{color:%1;spacing:space(small);}"
-                       "QCheckBox:disabled{color:%2;}"
-                       "QCheckBox::indicator{width:11px;height:11px;border:line(hairline) solid %3;border-radius:radius(narrow);background:%4;}"
-                       "QCheckBox::indicator:disabled{border-color:%5;}"
-                       "QCheckBox::indicator:checked{background:%6;border-color:%6;image:url(%7);}"
-                       "QCheckBox::indicator:checked:disabled{background:%5;border-color:%5;}"))
-            .arg(rgba(ink.colour(QuelboColourRole::text)), rgba(ink.colour(QuelboColourRole::faint)), rgba(ink.colour(QuelboColourRole::muted)), rgba(ink.colour(QuelboColourRole::panel)),
-                 rgba(ink.colour(QuelboColourRole::divider)), rgba(ink.colour(QuelboColourRole::highlight)), QuelboIcons::imagePath(QuelboIcon("checkmark"))));
+    box->setColours({.text = ink.colour(QuelboColourRole::text),
+                     .disabledText = ink.colour(QuelboColourRole::faint),
+                     .rule = ink.colour(QuelboColourRole::muted),
+                     .disabledRule = ink.colour(QuelboColourRole::divider),
+                     .box = ink.colour(QuelboColourRole::panel),
+                     .checked = ink.colour(QuelboColourRole::highlight),
+                     .mark = ink.colour(QuelboColourRole::shade)});
 }
 
-void styleField(QLineEdit *field, const QuelboChromeColors &ink, const QFont &font, bool bordered)
+void styleField(QuelboBoxField *field, const QuelboChromeColors &ink, const QFont &font, bool bordered)
 {
     field->setFont(font);
     field->setFixedHeight(QuelboControlSize::field);
-    field->setStyleSheet(QuelboStyle::sheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:%4;border-radius:radius(control);padding:0 space(small);"
-                                        "selection-background-color:%3;}"))
-                             .arg(rgba(ink.colour(QuelboColourRole::panel)), rgba(ink.colour(QuelboColourRole::text)),
-                                  rgba(QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::highlight), 0.35)),
-                                  bordered ? QuelboStyle::sheet(QStringLiteral("line(hairline) solid ")) + rgba(ink.colour(QuelboColourRole::divider)) : QStringLiteral("none")));
+    field->setPadding(QuelboSpacing::small);
+    field->setLook({ink.colour(QuelboColourRole::panel), ink.colour(QuelboColourRole::divider), bordered ? QuelboLine::hairline : 0, QuelboRadius::control});
     QPalette palette = field->palette();
+    palette.setColor(QPalette::Text, ink.colour(QuelboColourRole::text));
+    palette.setColor(QPalette::Highlight, QuelboChromeColors::withOpacity(ink.colour(QuelboColourRole::highlight), 0.35));
     palette.setColor(QPalette::PlaceholderText, ink.colour(QuelboColourRole::faint));
     field->setPalette(palette);
 }

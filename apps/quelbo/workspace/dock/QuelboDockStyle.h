@@ -5,9 +5,9 @@
 
 struct QuelboChromeColors;
 class QAbstractScrollArea;
-class QCheckBox;
 class QLabel;
-class QLineEdit;
+class QuelboBoxField;
+class QuelboCheckBox;
 class QString;
 class QWidget;
 
@@ -25,9 +25,9 @@ void setTextColour(QLabel *label, const QColor &colour);
 // A frameless text area on no background of its own, with a thin scroll indicator.
 void styleTextArea(QAbstractScrollArea *area, const QuelboChromeColors &ink);
 // A checkbox whose box is drawn in the theme's tones (the platform's box vanishes on a dark panel).
-void styleCheckBox(QCheckBox *box, const QuelboChromeColors &ink, const QFont &font);
-// A plain field on the ink's panel colour, rounded with radius 5 and padded 7 points.
+void styleCheckBox(QuelboCheckBox *box, const QuelboChromeColors &ink, const QFont &font);
+// A plain field on the ink's panel colour, rounded and padded beside its text.
 // `bordered` adds a hairline border, for a field on the panel's own colour.
-void styleField(QLineEdit *field, const QuelboChromeColors &ink, const QFont &font, bool bordered = false);
+void styleField(QuelboBoxField *field, const QuelboChromeColors &ink, const QFont &font, bool bordered = false);
 
 } // namespace QuelboDockStyle

@@ -181,7 +181,7 @@ QuelboProfilerSurface::QuelboProfilerSurface(Models models, QWidget *parent)
     table->setSpacing(0);
     filterBar_ = new QuelboDockBar(35, 9, 8, QuelboDockBar::Rule::bottom, tablePage_);
     filterBar_->row()->setContentsMargins(QuelboSpacing::regular, QuelboSpacing::small, QuelboSpacing::regular, QuelboSpacing::small);
-    search_ = new QLineEdit(filterBar_);
+    search_ = new QuelboBoxField(filterBar_);
     search_->setPlaceholderText(QStringLiteral("Search functions or files"));
     search_->setClearButtonEnabled(true);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -189,7 +189,7 @@ QuelboProfilerSurface::QuelboProfilerSurface(Models models, QWidget *parent)
         refreshNow();
     });
     filterBar_->row()->addWidget(search_, 1);
-    projectOnly_ = new QCheckBox(QStringLiteral("Project files only"), filterBar_);
+    projectOnly_ = new QuelboCheckBox(QStringLiteral("Project files only"), filterBar_);
     projectOnly_->setChecked(true);
     connect(projectOnly_, &QCheckBox::toggled, this, [this](bool on) {
         projectFilesOnly_ = on;

@@ -3,6 +3,8 @@
 #include "apps/quelbo/project/QuelboProfilerEntry.h"
 #include "QuelboResultsSurfaceModels.h"
 
+#include "apps/quelbo/workspace/chrome/QuelboBoxField.h"
+#include "apps/quelbo/workspace/chrome/QuelboCheckBox.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 #include <QUrl>
@@ -92,8 +94,8 @@ private:
     QuelboResultsPages *pages_;
     QWidget *tablePage_;
     QuelboDockBar *filterBar_;
-    QLineEdit *search_;
-    QCheckBox *projectOnly_;
+    QuelboBoxField *search_;
+    QuelboCheckBox *projectOnly_;
     QComboBox *sortMenu_;
     QWidget *columns_;
     QuelboProfilerStatisticsModel *rows_;

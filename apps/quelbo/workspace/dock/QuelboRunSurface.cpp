@@ -94,7 +94,7 @@ void QuelboRunSurface::buildBars()
     promptLabel_ = new QuelboElidedLabel(Qt::ElideMiddle, input);
     promptLabel_->setFont(font);
     promptLabel_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    inputField_ = new QLineEdit(input);
+    inputField_ = new QuelboBoxField(input);
     inputField_->setPlaceholderText(QStringLiteral("Enter input"));
     inputField_->setMinimumWidth(QuelboStyle::textWidth(inputField_, 16));
     inputField_->setAccessibleName(QStringLiteral("Program input"));

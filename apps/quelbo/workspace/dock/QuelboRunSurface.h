@@ -1,6 +1,7 @@
 #pragma once
 
 #include "apps/quelbo/workspace/chrome/model/QuelboProjectNeed.h"
+#include "apps/quelbo/workspace/chrome/QuelboBoxField.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 #include <memory>
@@ -107,7 +108,7 @@ private:
     QuelboDockButton *runningStop_;
     QWidget *inputBar_;
     QuelboElidedLabel *promptLabel_;
-    QLineEdit *inputField_;
+    QuelboBoxField *inputField_;
     QuelboDockButton *send_;
     QuelboDockButton *inputStop_;
 

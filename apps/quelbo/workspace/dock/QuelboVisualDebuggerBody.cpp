@@ -335,7 +335,7 @@ QuelboVisualDebuggerBody::QuelboVisualDebuggerBody(QuelboDebugSessionModel &debu
     // The program reads its standard input from here, a line at a time.
     auto *input = new QuelboDockBar(32, kRowInset, 8, QuelboDockBar::Rule::top, right);
     headers_.append(input);
-    input_ = new QLineEdit(input);
+    input_ = new QuelboBoxField(input);
     input_->setObjectName(QStringLiteral("debugProgramInput"));
     input_->setAccessibleName(QStringLiteral("Program input"));
     input->row()->addWidget(input_, 1);

@@ -4,6 +4,7 @@
 
 #include "apps/quelbo/workspace/model/QuelboDebugFrame.h"
 #include "apps/quelbo/workspace/model/QuelboDebugVariable.h"
+#include "apps/quelbo/workspace/chrome/QuelboBoxField.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 #include <QList>
@@ -97,7 +98,7 @@ private:
     QListWidget *frames_;
     QListWidget *variables_;
     QPlainTextEdit *console_;
-    QLineEdit *input_;
+    QuelboBoxField *input_;
     QuelboOutputMirror consoleMirror_;
     QList<QuelboDebugFrame> shownFrames_;
     std::optional<qint64> shownSelection_;

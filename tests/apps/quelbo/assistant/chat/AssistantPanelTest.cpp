@@ -502,11 +502,19 @@ TEST_F(AssistantPanelTest, TheContextShowsBeforeTheFirstSendAndTheDialogOpensInT
 TEST_F(AssistantPanelTest, DropsSayWhatCannotBeAttached)
 {
     open();
+    // The panel's edge shows in the highlight colour, over whatever it holds there.
+    const auto outlined = [&] {
+        const QImage shown = panel->grab().toImage();
+        const QColor edge = shown.pixelColor(0, shown.height() / 2);
+        const QColor highlight = panel->palette().color(QPalette::Highlight);
+        return std::abs(edge.red() - highlight.red()) + std::abs(edge.green() - highlight.green()) + std::abs(edge.blue() - highlight.blue()) < 8;
+    };
+    ASSERT_FALSE(outlined());
     const auto drag = [&](QMimeData &data) {
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(panel.get(), &enter);
         const bool accepted = enter.isAccepted();
-        const bool lit = !panel->styleSheet().isEmpty();
+        const bool lit = outlined();
         if (accepted) {
             QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(panel.get(), &drop);
@@ -528,7 +536,7 @@ TEST_F(AssistantPanelTest, DropsSayWhatCannotBeAttached)
     EXPECT_EQ(drag(file), std::pair(true, true));
     ASSERT_EQ(panel->pendingAttachments().size(), 1);
     EXPECT_EQ(panel->pendingAttachments()[0].name, QStringLiteral("main.py"));
-    EXPECT_TRUE(panel->styleSheet().isEmpty()) << "the highlight goes with the drop";
+    EXPECT_FALSE(outlined()) << "the highlight goes with the drop";
 }
 
 // Replies show as plain text without Markdown's marks, and a long word

@@ -1,6 +1,7 @@
 #include "ViewChecks.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboElidedLabel.h"
+#include "apps/quelbo/workspace/chrome/QuelboFilledButton.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -107,7 +108,10 @@ void checkButton(const QAbstractButton &button, QStringList &found)
         needed += button.iconSize().width();
     // The frame and padding the style draws around a push button's text.
     int inner = button.width();
-    if (auto *push = qobject_cast<const QPushButton *>(&button); push && !push->isFlat()) {
+    if (const auto *filled = qobject_cast<const QuelboFilledButton *>(&button)) {
+        // A painted button keeps its own room around its text.
+        inner = filled->contentsRect().width();
+    } else if (auto *push = qobject_cast<const QPushButton *>(&button); push && !push->isFlat()) {
         QStyleOptionButton option;
         option.initFrom(push);
         inner -= 2 * button.style()->pixelMetric(QStyle::PM_ButtonMargin, &option, push);
