@@ -1,7 +1,6 @@
 #include "QuelboAppStyle.h"
 
 #include "QuelboStyle.h"
-#include "apps/quelbo/foundation/widgets/QuelboStyle.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -1,7 +1,8 @@
 #include "QuelboBoxLook.h"
 
+#include "QuelboChromePainting.h"
+
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 
@@ -14,11 +15,7 @@ void QuelboBoxLook::paint(QPainter &painter, const QRectF &box) const
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    if (fill.alpha() > 0) {
-        QPainterPath path;
-        path.addRoundedRect(box, radius, radius);
-        painter.fillPath(path, fill);
-    }
+    QuelboChromePainting::fillRounded(painter, box, radius, fill);
     if (borderWidth > 0 && border.alpha() > 0) {
         // Stroked on a path half the line inside the edge, so the whole line
         // falls within the box and its corners follow the fill's.

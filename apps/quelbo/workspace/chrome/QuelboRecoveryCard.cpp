@@ -1,5 +1,6 @@
 #include "QuelboRecoveryCard.h"
 
+#include "QuelboBoxLook.h"
 #include "QuelboChromePainting.h"
 #include "QuelboFilledButton.h"
 #include "QuelboRecoveryCardModel.h"
@@ -11,7 +12,6 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QTimer>
 
@@ -400,12 +400,11 @@ void QuelboRecoveryCard::resizeEvent(QResizeEvent *event)
 void QuelboRecoveryCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bounds = QRectF(rect());
-    QPainterPath card;
-    card.addRoundedRect(bounds, QuelboRadius::panel, QuelboRadius::panel);
-    painter.fillPath(card, QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::highlight), 0.08));
+    const QColor highlight = ink_.colour(QuelboColourRole::highlight);
     // The border lies just inside the card's edge.
-    painter.setPen(QPen(QuelboChromeColors::withOpacity(ink_.colour(QuelboColourRole::highlight), 0.22), 1));
-    painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), QuelboRadius::panel - QuelboLine::hairline / 2.0, QuelboRadius::panel - QuelboLine::hairline / 2.0);
+    QuelboBoxLook{.fill = QuelboChromeColors::withOpacity(highlight, 0.08),
+                  .border = QuelboChromeColors::withOpacity(highlight, 0.22),
+                  .borderWidth = QuelboLine::hairline,
+                  .radius = QuelboRadius::panel}
+        .paint(painter, QRectF(rect()));
 }
